@@ -1,0 +1,159 @@
+// Components, string lists and pointer lists of the class library the tool
+// is written against.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// A component belongs to its owner, which releases it.
+class TComponent {
+public:
+    explicit TComponent(TComponent* owner);
+    virtual ~TComponent();
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    TComponent* Owner() const { return owner_; }
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    TComponent* Components(int index) const { return components_.at(index); }
+
+private:
+    TComponent* owner_;
+    std::string name_;
+    std::vector<TComponent*> components_;
+};
+
+// A list of byte strings, each line carrying an attached integer.
+class TStrings {
+public:
+    using Object = std::intptr_t;
+
+    virtual ~TStrings() = default;
+    virtual int Count() const = 0;
+    virtual std::string Get(int index) const = 0;
+    virtual Object Objects(int index) const = 0;
+    virtual void Insert(int index, const std::string& line, Object object = 0) = 0;
+    virtual void Delete(int index) = 0;
+    virtual void Clear() = 0;
+
+    // Replaces every line with the lines (and attached integers) of source.
+    virtual void Assign(const TStrings& source);
+
+    int Add(const std::string& line, Object object = 0);
+    std::string operator[](int index) const { return Get(index); }
+
+    // Every line followed by CR LF.
+    std::string Text() const;
+};
+
+// Unsorted, duplicates allowed.
+class TStringList : public TStrings {
+public:
+    TStringList() = default;
+    TStringList(const TStringList& other) : TStrings(), items_(other.items_) {}
+    TStringList& operator=(const TStringList& other) { items_ = other.items_; return *this; }
+
+    int Count() const override { return static_cast<int>(items_.size()); }
+    std::string Get(int index) const override { return items_.at(index).first; }
+    Object Objects(int index) const override { return items_.at(index).second; }
+    void Insert(int index, const std::string& line, Object object = 0) override;
+    void Delete(int index) override;
+    void Clear() override { items_.clear(); }
+    void Assign(const TStrings& source) override;
+
+    // Direct access where a copy is not wanted.
+    const std::string& Strings(int index) const { return items_.at(index).first; }
+    void Append(std::string line, Object object = 0) { items_.emplace_back(std::move(line), object); }
+    void Reserve(int count) { items_.reserve(count); }
+    void Swap(TStringList& other) noexcept { items_.swap(other.items_); }
+
+private:
+    std::vector<std::pair<std::string, Object>> items_;
+};
+
+// A list of pointer-sized items.
+class TList {
+public:
+    using Item = std::intptr_t;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    Item Get(int index) const { return items_.at(index); }
+    Item operator[](int index) const { return items_[index]; }
+    int Add(Item item) { items_.push_back(item); return Count() - 1; }
+    void Delete(int index) { items_.erase(items_.begin() + index); }
+    void Clear() { items_.clear(); }
+
+    // The library's in-place quicksort. Stored tables depend on the order it
+    // leaves equal items in, so it must stay exactly this procedure: pivot
+    // taken by value from the middle, recursion on the left, loop on the right.
+    template <class Compare>
+    void Sort(Compare compare)
+    {
+        if (!items_.empty())
+            QuickSort(0, Count() - 1, compare);
+    }
+
+private:
+    template <class Compare>
+    void QuickSort(int lo, int hi, Compare& compare)
+    {
+        int i;
+        do {
+            i = lo;
+            int j = hi;
+            const Item pivot = items_[(lo + hi) / 2];
+            do {
+                while (compare(items_[i], pivot) < 0)
+                    ++i;
+                while (compare(items_[j], pivot) > 0)
+                    --j;
+                if (i <= j) {
+                    std::swap(items_[i], items_[j]);
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (lo < j)
+                QuickSort(lo, j, compare);
+            lo = i;
+        } while (i < hi);
+    }
+
+    std::vector<Item> items_;
+};
+
+// Calls f(line) for each line of text: CR LF, a lone CR and a lone LF each
+// end a line, and a final line break opens no empty line.
+template <class F>
+void ForEachLine(std::string_view text, F&& f)
+{
+    using traits = std::char_traits<char>;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const char* nl = p - 1;  // next LF, found lazily so lone CRs stay linear
+    while (p < end) {
+        if (nl < p) {
+            nl = traits::find(p, end - p, '\n');
+            if (!nl)
+                nl = end;
+        }
+        if (const char* cr = traits::find(p, nl - p, '\r')) {
+            f(std::string_view(p, cr - p));
+            p = cr + 1;
+            if (p == nl && nl != end)
+                ++p;  // CR LF is one break
+        } else {
+            f(std::string_view(p, nl - p));
+            p = nl == end ? end : nl + 1;
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// The raw structure of a table file, digit by digit: header, bucket slots,
+// bucket lists, value index and records, one text line each.
+#pragma once
+
+#include "Classes.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// Larger files do not fit the working text once expanded.
+inline constexpr std::int64_t kMaxDumpFileSize = 65543;
+
+// The listing of a table file's bytes, a line per listing line; raises
+// ETableError (naming path) when the bytes cannot be listed.
+platform::TStringList ListStructure(std::string_view fileBytes, const std::string& path);
+
+// Reads the file for reading only and lists it.
+platform::TStringList ReadStructure(const std::string& path);
+
+}  // namespace korvane
