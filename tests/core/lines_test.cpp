@@ -1,0 +1,61 @@
+#include "definitiontext.h"
+#include "rplkorvane.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+TEST(DefinitionLine, YieldsNameAndValue)
+{
+    struct Case { std::string line; std::string name; std::uint32_t value; };
+    const Case cases[] = {
+        {"=DUP\tEQU #2C5 *", "DUP", 0x2C5},
+        {"=DUP EQU #2c5", "DUP", 0x2C5},
+        {"=DUP\tequ #2C5", "DUP", 0},          // the keyword is case-sensitive
+        {"=DUP", "DUP", 0},
+        {"=X EQU # 12", "X", 0},               // no digit right after the #
+        {"= DUP EQU #1", "", 1},
+        {"=\tDUP EQU #1", "", 1},
+        {"=A=B EQU #2", "A=B", 2},
+        {"EQU #7 =NAME", "NAME", 7},
+        {"=N EQU #123456789", "N", 0x23456789},  // a ninth digit shifts the first out
+        {"=N EQU #FFFFFFFF", "N", 0xFFFFFFFF},
+        {"no definition here", "", 0},
+        {"=N EQU  #5", "N", 0},                // two spaces are not the keyword
+        {"=N EQU #1F; comment EQU #2", "N", 0x1F},
+        {"=N EQU #5g", "N", 5},
+        {"=\xE9t\xE9 EQU #3", "\xE9t\xE9", 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DefName(c.line), c.name) << c.line;
+        EXPECT_EQ(DefValue(c.line), c.value) << c.line;
+    }
+}
+
+TEST(DefinitionLine, ComposesAndParsesBack)
+{
+    EXPECT_EQ(DefLine("DUP", 0x2C5), "=DUP\tEQU #002C5 *");
+    EXPECT_EQ(DefLine("", 0), "=\tEQU #00000 *");
+    EXPECT_EQ(DefLine("BIG", 0x123456), "=BIG\tEQU #123456 *");
+    const std::string line = DefLine("A=B\xFF", 0xFFFFF);
+    EXPECT_EQ(DefName(line), "A=B\xFF");
+    EXPECT_EQ(DefValue(line), 0xFFFFFu);
+}
+
+TEST(DefinitionText, KeepsOnlyLinesThatBeginWithEquals)
+{
+    platform::TStringList kept;
+    KeepDefinitionLines("* comment\r\n\r\n=A EQU #1\r\n  =A EQU #1\r\nEQU #2 =B\n=C\r=D", kept);
+    EXPECT_EQ(testing_support::ToVector(kept), (std::vector<std::string>{"=A EQU #1", "=C", "=D"}));
+}
+
+TEST(DefinitionText, CutsLongLinesTo4096Characters)
+{
+    const std::string longLine = "=" + std::string(5000, 'X');
+    platform::TStringList kept;
+    KeepDefinitionLines(longLine + "\n=B\n", kept);
+    ASSERT_EQ(kept.Count(), 2);
+    EXPECT_EQ(kept.Strings(0), longLine.substr(0, 4096));
+    EXPECT_EQ(kept.Strings(1), "=B");
+}

@@ -1,0 +1,137 @@
+#include "rplkorvane.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace korvane;
+using testing_support::Lines;
+using testing_support::ReadFile;
+using testing_support::ScratchFolder;
+using testing_support::TableFrom;
+using testing_support::ToVector;
+using testing_support::WriteFile;
+
+namespace {
+
+// Overwrites object nibbles from pos with the given digits.
+std::string WithNibbles(std::string bytes, std::size_t pos, std::string_view digits)
+{
+    for (const char digit : digits) {
+        const int value = digit <= '9' ? digit - '0' : digit - 'A' + 10;
+        char& byte = bytes[8 + pos / 2];
+        byte = static_cast<char>(pos % 2 == 0 ? (byte & 0xF0) | value : (byte & 0x0F) | (value << 4));
+        ++pos;
+    }
+    return bytes;
+}
+
+using V = std::vector<std::string>;
+
+class Reader : public testing::Test {
+protected:
+    V Load(const std::string& bytes)
+    {
+        WriteFile(path, bytes);
+        component.setFileName(path);
+        component.setLoad(true);
+        return ToVector(component.liste());
+    }
+
+    ScratchFolder folder;
+    std::string path = folder.Path("t.hp");
+    TRPLKorvane component{nullptr};
+};
+
+}  // namespace
+
+TEST_F(Reader, GivesDefinitionLinesInValueOrder)
+{
+    struct Case { std::vector<std::string_view> lines; V loaded; };
+    const Case cases[] = {
+        {{}, {}},
+        {{"=B EQU #2", "=A EQU #1"}, {"=A\tEQU #00001 *", "=B\tEQU #00002 *"}},
+        {{"=X EQU #30 ; the third", "=Y\tEQU #2\tsecond", "=Z EQU #100 last"},
+         {"=Y\tEQU #00002 *", "=X\tEQU #00030 *", "=Z\tEQU #00100 *"}},
+        {{"=\xE9\x80\xFF EQU #5"}, {"=\xE9\x80\xFF\tEQU #00005 *"}},
+        {{"= EQU #FFFFF", "=same", "=same"}, {"=same\tEQU #00000 *", "=same\tEQU #00000 *", "=\tEQU #FFFFF *"}},
+    };
+    for (const Case& c : cases) {
+        platform::TStringList lines;
+        for (const auto line : c.lines)
+            lines.Append(std::string(line));
+        EXPECT_EQ(Load(ComposeTable(lines).bytes), c.loaded);
+    }
+}
+
+TEST_F(Reader, LoadsATableThatMayOnlyBeRead)
+{
+    WriteFile(path, TableFrom({"=A EQU #1"}));
+    ::chmod(path.c_str(), 0444);
+    component.setFileName(path);
+    component.setLoad(true);
+    EXPECT_EQ(ToVector(component.liste()), V{"=A\tEQU #00001 *"});
+}
+
+TEST_F(Reader, IgnoresTheHeaderLettersAndWhatFollowsTheObject)
+{
+    std::string bytes = TableFrom({"=A EQU #1"});
+    bytes.replace(0, 8, "HPHP48-E");
+    EXPECT_EQ(Load(bytes), V{"=A\tEQU #00001 *"});
+    bytes.resize(65536, '\x5A');
+    EXPECT_EQ(Load(bytes), V{"=A\tEQU #00001 *"});
+}
+
+TEST_F(Reader, RefusesWhatIsNoReadableTableAndKeepsItsLines)
+{
+    const std::string one = TableFrom({"=A EQU #1"});        // T = 612, index 597, record 603
+    const std::string two = TableFrom({"=B EQU #2", "=A EQU #1"});
+    struct Case { const char* what; std::string bytes; };
+    const Case cases[] = {
+        {"empty file", ""},
+        {"header alone", "HPHP48-S"},
+        {"no room for the count", one.substr(0, 15)},
+        {"over 65536 bytes", one + std::string(65537 - one.size(), '\0')},
+        {"wrong prolog", WithNibbles(one, 0, "EEB21")},
+        {"text file", "=A\tEQU #00001 *\r\n=B\tEQU #00002 *\r\n"},
+        {"size beyond the data", WithNibbles(one, 5, "0B200")},   // 0x2B0 + 5 > 614 nibbles
+        {"object cut short", one.substr(0, one.size() - 2)},
+        {"count beyond the object", WithNibbles(one, 11, "20000")},
+        {"huge count", WithNibbles(one, 11, "FFFFF")},
+        {"offset beyond the object", WithNibbles(one, 597, "A0000")},
+        {"offset wraps far", WithNibbles(one, 597, "FFFFF")},
+        {"name beyond the object", WithNibbles(one, 608, "F0")},
+        {"second record beyond", WithNibbles(two, 592 + 5 * 2 + 5, "F1000")},
+        {"size shorter than the records", WithNibbles(one, 5, "00600")},
+    };
+    for (const Case& c : cases) {
+        component.setListe(Lines({"=KEPT"}));
+        WriteFile(path, c.bytes);
+        component.setFileName(path);
+        try {
+            component.setLoad(true);
+            ADD_FAILURE() << c.what;
+        } catch (const ETableError& e) {
+            EXPECT_EQ(e.Message(), "Le fichier " + path + " n'est pas une table de définitions valide") << c.what;
+        }
+        EXPECT_EQ(ToVector(component.liste()), V{"=KEPT"}) << c.what;
+    }
+}
+
+TEST_F(Reader, FailedFileStepKeepsTheLines)
+{
+    component.setListe(Lines({"=KEPT"}));
+    struct Case { std::string path; int code; };
+    for (const Case& c : {Case{folder.Path("missing.hp"), 2}, Case{folder.Path("no/where.hp"), 3},
+                          Case{folder.Root().string(), 5}}) {
+        component.setFileName(c.path);
+        try {
+            component.setLoad(true);
+            ADD_FAILURE() << c.path;
+        } catch (const platform::EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode(), c.code) << c.path;
+        }
+        EXPECT_EQ(ToVector(component.liste()), V{"=KEPT"});
+    }
+}
