@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,7 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;  // a descriptor, or a handle on Windows
 };
 
 // Writes a file as a whole: the new content goes to a temporary file beside
@@ -62,7 +63,7 @@ private:
     std::string path_;      // as given
     std::string target_;    // after following symbolic links
     std::string temporary_; // empty when writing in place
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;  // a descriptor, or a handle on Windows
     bool keepMode_ = false;
     unsigned mode_ = 0;
 };
@@ -70,6 +71,9 @@ private:
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot
 // be opened, EReadError when it cannot be read.
 std::string ReadTextFile(const std::string& path);
+// The same bytes handed to piece in order, a buffer's worth at a time, so a
+// large file costs no memory of its size; returns how many there were.
+std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece);
 // All of standard input, as it comes.
 std::string ReadStandardInput();
 // A text ends at its first NUL.

@@ -1,9 +1,12 @@
 #include "Files.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,15 +138,31 @@ unsigned DefaultFileMode()
     return 0666u & ~static_cast<unsigned>(mask);
 }
 
+// The kernel copies into a buffer several times slower when the buffer does
+// not start on a cache line (seen at 8x), and malloc's blocks start 16 bytes
+// past one; so the first read only reaches the next line.
+constexpr std::uintptr_t kCacheLine = 64;
+
+ssize_t ReadAligned(int fd, char* buffer, std::size_t count)
+{
+    const std::size_t head = (kCacheLine - reinterpret_cast<std::uintptr_t>(buffer) % kCacheLine) % kCacheLine;
+    if (head != 0 && count > 4 * kCacheLine)
+        count = head;
+    return ::read(fd, buffer, count);
+}
+
+// Reads straight into the string: a bounce buffer would cost a second copy.
 std::string ReadAll(int fd)
 {
     std::string bytes;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[65536];
+        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);  // the 1 meets the end at once
+    std::size_t done = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (done == bytes.size())
+            bytes.resize(done + std::max<std::size_t>(65536, done / 2));
+        const ssize_t got = ReadAligned(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -151,9 +170,23 @@ std::string ReadAll(int fd)
         }
         if (got == 0)
             break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
+        done += static_cast<std::size_t>(got);
     }
+    bytes.resize(done);
     return bytes;
+}
+
+int OpenTextFile(const std::string& path)
+{
+    const int fd = OpenFile(path, O_RDONLY);
+    if (fd < 0)
+        throw EFOpenError(path);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw EFOpenError(path);
+    }
+    return fd;
 }
 
 }  // namespace
@@ -335,14 +368,7 @@ void TReplacingFile::Commit()
 
 std::string ReadTextFile(const std::string& path)
 {
-    const int fd = OpenFile(path, O_RDONLY);
-    if (fd < 0)
-        throw EFOpenError(path);
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw EFOpenError(path);
-    }
+    const int fd = OpenTextFile(path);
     std::string text;
     try {
         text = ReadAll(fd);
@@ -355,31 +381,48 @@ std::string ReadTextFile(const std::string& path)
     return text;
 }
 
+std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece)
+{
+    // Small enough to stay in the cache between the read and the scan.
+    constexpr std::size_t kPieceSize = 128 * 1024;
+    const int fd = OpenTextFile(path);
+    std::size_t length = 0;
+    try {
+        struct FreeAligned {
+            void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kCacheLine}); }
+        };
+        const std::unique_ptr<char[], FreeAligned> buffer(
+            static_cast<char*>(::operator new[](kPieceSize, std::align_val_t{kCacheLine})));
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer.get(), kPieceSize);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw EReadError();
+            }
+            if (got == 0)
+                break;
+            const std::string_view bytes(buffer.get(), static_cast<std::size_t>(got));
+            const std::string_view text = UpToNul(bytes);
+            length += text.size();
+            if (!text.empty())
+                piece(text);
+            if (text.size() < bytes.size())
+                break;
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return length;
+}
+
 std::string ReadStandardInput()
 {
     return ReadAll(STDIN_FILENO);
 }
 
-std::string_view UpToNul(std::string_view bytes)
-{
-    return bytes.substr(0, bytes.find('\0'));
-}
-
-void SaveTextFile(const std::string& path, const std::string& text)
-{
-    TReplacingFile file(path);
-    try {
-        file.Open();
-    } catch (const EInOutError&) {
-        throw EFCreateError(path);
-    }
-    try {
-        file.Write(text.data(), text.size());
-        file.Commit();
-    } catch (const EInOutError&) {
-        throw EWriteError();
-    }
-}
 
 void WriteStandardOutput(const std::string& bytes)
 {

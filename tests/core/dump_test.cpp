@@ -102,7 +102,7 @@ TEST(StructureDump, RefusesWhatCannotBeListed)
         {"bucket lists cut", one.substr(0, 8 + 200)},
         {"a list with no terminator", openBucket},
         {"index beyond the data", [&] { std::string b = one; b[8 + 7] = '\xFF'; return b; }()},
-        {"over 65543 bytes", one + std::string(65544 - one.size(), '\0')},
+        {"over 65544 bytes", one + std::string(65545 - one.size(), '\0')},
     };
     for (const Case& c : cases) {
         try {
@@ -112,6 +112,17 @@ TEST(StructureDump, RefusesWhatCannotBeListed)
             EXPECT_EQ(e.Message(), "Le fichier t.hp n'est pas une table de définitions valide") << c.what;
         }
     }
+}
+
+TEST(StructureDump, ListsTheLargestTableTheWriterMakes)
+{
+    platform::TStringList lines;
+    for (int i = 0; i < 7673; ++i)
+        lines.Append("=");
+    lines.Append("=TENLETTERS EQU #FFFFF");
+    const auto listing = Listing(ComposeTable(lines).bytes);
+    EXPECT_EQ(listing.size(), 17u + 7674 / 8 + 1 + 7674);
+    EXPECT_EQ(listing.back(), "FFFFF TENLETTERS");
 }
 
 TEST(StructureDump, ReadsATableThatMayOnlyBeRead)

@@ -65,6 +65,23 @@ TEST_F(Reader, GivesDefinitionLinesInValueOrder)
     }
 }
 
+TEST_F(Reader, LoadsTheLargestTableTheWriterMakes)
+{
+    // 7674 entries, one of them named with ten letters: T = 131071, the
+    // file 65544 bytes, all of which must come back.
+    platform::TStringList lines;
+    for (int i = 0; i < 7673; ++i)
+        lines.Append("=" + std::string(" EQU #") + std::to_string(7673 - i));
+    lines.Append("=TENLETTERS EQU #FFFFF");
+    const ComposedTable table = ComposeTable(lines);
+    ASSERT_EQ(table.length, 131071);
+    ASSERT_EQ(table.bytes.size(), 65544u);
+    const V loaded = Load(table.bytes);
+    ASSERT_EQ(loaded.size(), 7674u);
+    EXPECT_EQ(loaded.front(), "=\tEQU #00001 *");
+    EXPECT_EQ(loaded.back(), "=TENLETTERS\tEQU #FFFFF *");
+}
+
 TEST_F(Reader, LoadsATableThatMayOnlyBeRead)
 {
     WriteFile(path, TableFrom({"=A EQU #1"}));
@@ -92,7 +109,7 @@ TEST_F(Reader, RefusesWhatIsNoReadableTableAndKeepsItsLines)
         {"empty file", ""},
         {"header alone", "HPHP48-S"},
         {"no room for the count", one.substr(0, 15)},
-        {"over 65536 bytes", one + std::string(65537 - one.size(), '\0')},
+        {"over 65544 bytes", one + std::string(65545 - one.size(), '\0')},
         {"wrong prolog", WithNibbles(one, 0, "EEB21")},
         {"text file", "=A\tEQU #00001 *\r\n=B\tEQU #00002 *\r\n"},
         {"size beyond the data", WithNibbles(one, 5, "0B200")},   // 0x2B0 + 5 > 614 nibbles

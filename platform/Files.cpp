@@ -1,0 +1,28 @@
+// What the file layer does the same on every system.
+#include "Files.h"
+#include "SysUtils.h"
+
+namespace platform {
+
+std::string_view UpToNul(std::string_view bytes)
+{
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+void SaveTextFile(const std::string& path, const std::string& text)
+{
+    TReplacingFile file(path);
+    try {
+        file.Open();
+    } catch (const EInOutError&) {
+        throw EFCreateError(path);
+    }
+    try {
+        file.Write(text.data(), text.size());
+        file.Commit();
+    } catch (const EInOutError&) {
+        throw EWriteError();
+    }
+}
+
+}  // namespace platform

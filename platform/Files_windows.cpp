@@ -1,0 +1,320 @@
+// The file layer on Windows. Win32's own error codes 2, 3, 4 and 5 are the
+// library's codes already; only disk-full needs mapping.
+#include "Files.h"
+#include "SysUtils.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <memory>
+#include <new>
+
+namespace platform {
+
+namespace {
+
+std::wstring Wide(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+    return wide;
+}
+
+int CodeFor(DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return 101;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+        return 3;
+    case ERROR_WRITE_PROTECT:
+        return 5;
+    default:
+        return static_cast<int>(error);
+    }
+}
+
+[[noreturn]] void Fail()
+{
+    throw EInOutError(CodeFor(::GetLastError()));
+}
+
+HANDLE Handle(std::intptr_t fd)
+{
+    return reinterpret_cast<HANDLE>(fd);
+}
+
+std::intptr_t Descriptor(HANDLE handle)
+{
+    return reinterpret_cast<std::intptr_t>(handle);
+}
+
+HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition)
+{
+    return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// 0 on success, else the system's error.
+DWORD WriteAll(HANDLE handle, const void* buffer, std::size_t count)
+{
+    auto p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+        DWORD written = 0;
+        if (!::WriteFile(handle, p, chunk, &written, nullptr))
+            return ::GetLastError();
+        if (written == 0)
+            return ERROR_DISK_FULL;
+        p += written;
+        count -= written;
+    }
+    return 0;
+}
+
+std::string ReadAll(HANDLE handle)
+{
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(handle, chunk, sizeof chunk, &got, nullptr)) {
+            if (::GetLastError() == ERROR_BROKEN_PIPE)
+                break;  // the writing end of a pipe has closed
+            throw EReadError();
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    return bytes;
+}
+
+std::string Folder(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+// fd_ holds the file's HANDLE; -1 is closed.
+
+TUntypedFile::~TUntypedFile()
+{
+    if (fd_ >= 0)
+        ::CloseHandle(Handle(fd_));
+}
+
+void TUntypedFile::Reset(Mode mode)
+{
+    if (fd_ >= 0)
+        Close();
+    const DWORD access = mode == Mode::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const HANDLE handle = OpenHandle(path_, access, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE)
+        Fail();
+    fd_ = Descriptor(handle);
+}
+
+void TUntypedFile::Rewrite()
+{
+    if (fd_ >= 0)
+        Close();
+    const HANDLE handle = OpenHandle(path_, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE)
+        Fail();
+    fd_ = Descriptor(handle);
+}
+
+void TUntypedFile::BlockRead(void* buffer, std::size_t count)
+{
+    if (fd_ < 0)
+        throw EInOutError(103);
+    auto p = static_cast<char*>(buffer);
+    while (count > 0) {
+        DWORD got = 0;
+        const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+        if (!::ReadFile(Handle(fd_), p, chunk, &got, nullptr))
+            Fail();
+        if (got == 0)
+            throw EInOutError(100);
+        p += got;
+        count -= got;
+    }
+}
+
+void TUntypedFile::BlockWrite(const void* buffer, std::size_t count)
+{
+    if (fd_ < 0)
+        throw EInOutError(103);
+    if (const DWORD error = WriteAll(Handle(fd_), buffer, count))
+        throw EInOutError(CodeFor(error));
+}
+
+std::int64_t TUntypedFile::FileSize()
+{
+    if (fd_ < 0)
+        throw EInOutError(103);
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(Handle(fd_), &size))
+        Fail();
+    return size.QuadPart;
+}
+
+void TUntypedFile::Close()
+{
+    if (fd_ < 0)
+        throw EInOutError(103);
+    const HANDLE handle = Handle(fd_);
+    fd_ = -1;
+    if (!::CloseHandle(handle))
+        Fail();
+}
+
+TReplacingFile::TReplacingFile(std::string path) : path_(std::move(path)) {}
+
+TReplacingFile::~TReplacingFile()
+{
+    Discard();
+}
+
+void TReplacingFile::Discard() noexcept
+{
+    if (fd_ >= 0) {
+        ::CloseHandle(Handle(fd_));
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        ::DeleteFileW(Wide(temporary_).c_str());
+        temporary_.clear();
+    }
+}
+
+void TReplacingFile::Open()
+{
+    Discard();
+    target_ = path_;
+    const DWORD attributes = ::GetFileAttributesW(Wide(target_).c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+        Fail();
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        throw EInOutError(5);
+
+    const HANDLE probe = exists ? OpenHandle(target_, GENERIC_WRITE, OPEN_EXISTING) : INVALID_HANDLE_VALUE;
+    if (exists && probe == INVALID_HANDLE_VALUE)
+        Fail();
+    if (probe != INVALID_HANDLE_VALUE) {
+        if (::GetFileType(probe) != FILE_TYPE_DISK) {
+            fd_ = Descriptor(probe);  // a device: written in place
+            return;
+        }
+        ::CloseHandle(probe);
+    }
+
+    wchar_t name[MAX_PATH];
+    if (!::GetTempFileNameW(Wide(Folder(target_)).c_str(), L"kvn", 0, name)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY)
+            throw EInOutError(3);
+        if (exists && error == ERROR_ACCESS_DENIED) {
+            const HANDLE handle = OpenHandle(target_, GENERIC_WRITE, TRUNCATE_EXISTING);
+            if (handle == INVALID_HANDLE_VALUE)
+                Fail();
+            fd_ = Descriptor(handle);
+            return;
+        }
+        throw EInOutError(CodeFor(error));
+    }
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    temporary_.assign(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, name, -1, temporary_.data(), length, nullptr, nullptr);
+    const HANDLE handle = OpenHandle(temporary_, GENERIC_WRITE, CREATE_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        Discard();
+        throw EInOutError(CodeFor(error));
+    }
+    fd_ = Descriptor(handle);
+    keepMode_ = exists;
+}
+
+void TReplacingFile::Write(const void* buffer, std::size_t count)
+{
+    if (fd_ < 0)
+        throw EInOutError(103);
+    if (const DWORD error = WriteAll(Handle(fd_), buffer, count)) {
+        Discard();
+        throw EInOutError(CodeFor(error));
+    }
+}
+
+void TReplacingFile::Commit()
+{
+    if (fd_ < 0)
+        throw EInOutError(103);
+    const HANDLE handle = Handle(fd_);
+    fd_ = -1;
+    if (!::CloseHandle(handle)) {
+        const DWORD error = ::GetLastError();
+        Discard();
+        throw EInOutError(CodeFor(error));
+    }
+    if (temporary_.empty())
+        return;
+    // ReplaceFile keeps the replaced file's attributes and security.
+    const std::wstring from = Wide(temporary_), to = Wide(target_);
+    const BOOL replaced = keepMode_ ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr)
+                                    : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!replaced) {
+        const DWORD error = ::GetLastError();
+        Discard();
+        throw EInOutError(CodeFor(error));
+    }
+    temporary_.clear();
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    const HANDLE handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw EFOpenError(path);
+    std::string text;
+    try {
+        text = ReadAll(handle);
+    } catch (...) {
+        ::CloseHandle(handle);
+        throw;
+    }
+    ::CloseHandle(handle);
+    text.resize(UpToNul(text).size());
+    return text;
+}
+
+std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece)
+{
+    const std::string text = ReadTextFile(path);
+    if (!text.empty())
+        piece(text);
+    return text.size();
+}
+
+std::string ReadStandardInput()
+{
+    return ReadAll(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
+void WriteStandardOutput(const std::string& bytes)
+{
+    if (WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), bytes.size()) != 0)
+        throw EWriteError();
+}
+
+}  // namespace platform
