@@ -1,0 +1,73 @@
+// The application object and the form base of the class library, on Qt Widgets.
+#pragma once
+
+#include "Classes.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+
+namespace platform {
+
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+
+    // The program file's name, without folder or extension.
+    const QString& Title() const { return title_; }
+
+    // Runs an event handler. This is the one place where an exception
+    // becomes an error box; the handler's remaining steps are skipped and
+    // the program carries on. Qt cannot carry exceptions through its event
+    // loop, so every handler of the library's controls comes through here.
+    static void Dispatch(const std::function<void()>& handler) noexcept;
+
+    void ShowException(const std::exception& error);
+
+private:
+    QString title_;
+};
+
+// The running application object.
+TApplication* Application();
+
+// A top-level window that owns the non-visual components of its form.
+class TForm : public QWidget, public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(TBorderStyle borderStyle READ BorderStyle WRITE setBorderStyle)
+    Q_PROPERTY(TPosition position READ Position WRITE setPosition)
+    Q_PROPERTY(int fontPixelSize READ FontPixelSize WRITE setFontPixelSize)
+public:
+    enum TBorderStyle { bsSizeable, bsDialog };
+    Q_ENUM(TBorderStyle)
+    enum TPosition { poDesigned, poScreenCenter };
+    Q_ENUM(TPosition)
+
+    explicit TForm(QWidget* parent = nullptr);
+
+    // A dialog frame cannot be resized and has no minimise or maximise button.
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void setBorderStyle(TBorderStyle style);
+    TPosition Position() const { return position_; }
+    void setPosition(TPosition position) { position_ = position; }
+    int FontPixelSize() const { return font().pixelSize(); }
+    void setFontPixelSize(int size);
+
+    void setVisible(bool visible) override;
+
+    // A left-button double-click on the form's own surface, outside its controls.
+    std::function<void()> OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    TBorderStyle borderStyle_ = bsSizeable;
+    TPosition position_ = poDesigned;
+    bool placed_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+// Buttons and memos of the class library, on Qt Widgets.
+#pragma once
+
+#include "Classes.h"
+#include "SysUtils.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class TButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TButton(QWidget* parent = nullptr);
+
+    std::function<void()> OnClick;
+};
+
+// Ours, not the class library's: a memo holds any character, a file only
+// the 256 of ISO-8859-1.
+class ETextEncodingError : public Exception {
+public:
+    explicit ETextEncodingError(int line);
+};
+
+class TMemo;
+
+// The memo's lines as a view of its text: a line read is cut to 4096
+// characters, the empty line after a final break is not counted, and a
+// line is deleted with its following break.
+class TMemoLines : public TStrings {
+public:
+    explicit TMemoLines(TMemo& memo) : memo_(memo) {}
+
+    int Count() const override;
+    std::string Get(int index) const override;
+    Object Objects(int) const override { return 0; }
+    void Insert(int index, const std::string& line, Object object = 0) override;
+    void Delete(int index) override;
+    void Clear() override;
+    // The text becomes every line followed by CR LF, set in one step.
+    void Assign(const TStrings& source) override;
+
+private:
+    TMemo& memo_;
+};
+
+// Text maps to memo characters one byte to one character (ISO-8859-1).
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+    Q_PROPERTY(int fontPixelSize READ FontPixelSize WRITE setFontPixelSize)
+public:
+    // The most characters a memo holds.
+    static constexpr std::size_t kCapacity = std::size_t{64} << 20;
+    static constexpr std::size_t kMaxLineLength = 4096;
+
+    explicit TMemo(QWidget* parent = nullptr);
+
+    TStrings& Lines() { return lines_; }
+    const TStrings& Lines() const { return lines_; }
+
+    // Replaces the text: CR LF, a lone CR and a lone LF each become one line
+    // break, and the text ends at its first NUL.
+    void SetText(std::string_view bytes);
+    // The text with its line breaks as CR LF; ETextEncodingError for a
+    // character that has no byte.
+    std::string Text() const;
+
+    // EInvalidOperation when a text of this length does not fit.
+    static void CheckFits(std::size_t length);
+
+    int FontPixelSize() const { return font().pixelSize(); }
+    void setFontPixelSize(int size);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    // Shift+Enter would put a line separator inside a line; make it a break.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TMemoLines lines_;
+};
+
+}  // namespace platform

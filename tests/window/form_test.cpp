@@ -1,0 +1,416 @@
+// Drives the real main window on the offscreen platform: buttons are
+// clicked, file dialogs answered as a user would, error boxes read.
+#include "FKorvane.h"
+#include "modal_driver.h"
+#include "rplkorvane.h"
+#include "structuredump.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using window_testing::Cancel;
+using window_testing::Choose;
+using window_testing::Drive;
+using window_testing::Shown;
+
+namespace {
+
+QStringList ToList(const platform::TStrings& lines)
+{
+    QStringList list;
+    for (int i = 0; i < lines.Count(); ++i)
+        list << QString::fromLatin1(lines.Get(i));
+    return list;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A table file as the component writes it.
+void WriteTable(const QString& path, const QStringList& lines)
+{
+    korvane::TRPLKorvane writer(nullptr);
+    platform::TStringList list;
+    for (const QString& line : lines)
+        list.Append(line.toStdString());
+    writer.setListe(list);
+    writer.setFileName(path.toStdString());
+    writer.setConvert(true);
+}
+
+const QString kLineA = "=A\tEQU #00001 *";
+const QString kLineB = "=B\tEQU #00002 *";
+
+// Where a table file's structure listing starts (the empty table's header line).
+const QString kEmptyTableHeader = "EEB20C4200200000";
+
+}  // namespace
+
+class FormTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> folder;
+
+    QString Path(const QString& name) const { return folder->filePath(name); }
+    QStringList Memo() const { return ToList(form->Memo1->Lines()); }
+    QStringList Liste() const { return ToList(form->RPLKorvane1->liste()); }
+    QString FileName() const { return QString::fromStdString(form->RPLKorvane1->FileName()); }
+
+    Shown Click(platform::TButton* button, QList<window_testing::Answer> answers)
+    {
+        return Drive([button] { QTest::mouseClick(button, Qt::LeftButton); }, std::move(answers));
+    }
+
+    Shown DoubleClick(QPoint at, QList<window_testing::Answer> answers, Qt::MouseButton button = Qt::LeftButton)
+    {
+        // Through the window, so that the event reaches whatever lies under the pointer.
+        QWindow* window = form->windowHandle();
+        return Drive([=] { QTest::mouseDClick(window, button, {}, at); }, std::move(answers));
+    }
+
+    // Opens a text file of definition lines the way a user does.
+    void OpenText(const QByteArray& text)
+    {
+        WriteBytes(Path("open.txt"), text);
+        QCOMPARE(Click(form->Button3, {Choose(Path("open.txt"))}), Shown());
+    }
+
+    // Each named command, run with one dialog answer.
+    Shown Run(const QString& command, window_testing::Answer answer)
+    {
+        if (command == "Save HP48 File")
+            return Click(form->Button1, {answer});
+        if (command == "Save Text File")
+            return Click(form->Button2, {answer});
+        if (command == "Open Text File")
+            return Click(form->Button3, {answer});
+        if (command == "Load HP48 File")
+            return Click(form->Button4, {answer});
+        if (command == "double-click")
+            return DoubleClick(QPoint(112, 20), {answer});
+        qFatal("unknown command");
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        folder.reset();
+    }
+
+    void windowIsAFixedDialogFrameCentredOnScreen()
+    {
+        QCOMPARE(form->windowTitle(), QString("Form1"));
+        QCOMPARE(form->size(), QSize(514, 291));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QVERIFY(!(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        const QPoint offset = form->frameGeometry().center() - form->screen()->geometry().center();
+        QVERIFY2(offset.manhattanLength() <= 1, qPrintable(QString("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
+    void tabMovesTheFocusThroughTheControlsAndIsNotTyped()
+    {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->Button1->setFocus();
+        QStringList order;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, QStringList({"Button2", "Button3", "Memo1", "Button4", "Button1"}));
+        QCOMPARE(form->Memo1->toPlainText(), QString());
+    }
+
+    void openTextKeepsTheDefinitionLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("kept");
+        const QByteArray longLine = "=" + QByteArray(5000, 'x');
+        QTest::newRow("comment, empty, definition, indented")
+            << QByteArray("* comment\r\n\r\n=A EQU #1\r\n  =A EQU #1\r\n") << QStringList{"=A EQU #1"};
+        QTest::newRow("lone CR and lone LF end lines") << QByteArray("=A\r=B\n\n=C\r\n") << QStringList{"=A", "=B", "=C"};
+        QTest::newRow("no final break") << QByteArray("* x\n=A EQU #1") << QStringList{"=A EQU #1"};
+        QTest::newRow("text ends at NUL") << QByteArray("=A\r\n=B\0=C\r\n", 12) << QStringList{"=A", "=B"};
+        QTest::newRow("long line cut to 4096") << longLine + "\r\n=B\r\n"
+                                                << QStringList{QString::fromLatin1(longLine.left(4096)), "=B"};
+        QTest::newRow("nothing kept") << QByteArray("* only\r\n a comment\r\n") << QStringList{};
+    }
+
+    void openTextKeepsTheDefinitionLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, kept);
+        form->Memo1->setPlainText("earlier text");
+        OpenText(text);
+        QCOMPARE(Memo(), kept);
+        QCOMPARE(Liste(), kept);
+    }
+
+    void everyByteSurvivesOpenAndSaveText()
+    {
+        QByteArray line = "=";
+        for (int b = 1; b < 256; ++b)
+            if (b != '\r' && b != '\n')
+                line += char(b);
+        OpenText(line + "\r\n");
+        QCOMPARE(Click(form->Button2, {Choose(Path("saved.txt"))}), Shown());
+        QCOMPARE(ReadBytes(Path("saved.txt")), line + "\r\n");
+        QCOMPARE(form->RPLKorvane1->liste().Get(0), line.toStdString());
+    }
+
+    void saveHp48BeforeAnyOpenWritesTheEmptyTable()
+    {
+        form->Memo1->setPlainText("=A EQU #1");  // not consulted
+        QCOMPARE(Click(form->Button1, {Choose(Path("empty.hp"))}), Shown());
+        const QByteArray bytes = ReadBytes(Path("empty.hp"));
+        QCOMPARE(bytes.size(), 8 + 297);
+        QVERIFY(bytes.startsWith("HPHP48-S"));
+        const auto listing = korvane::ReadStructure(Path("empty.hp").toStdString());
+        QCOMPARE(QString::fromStdString(listing.Get(0)), kEmptyTableHeader);
+        QCOMPARE(FileName(), Path("empty.hp"));
+    }
+
+    void aTypedLineReachesTheTextFileButNotTheTable()
+    {
+        OpenText("=A EQU #1\r\n");
+        form->Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form->Memo1, "=B EQU #2");
+        QCOMPARE(Click(form->Button2, {Choose(Path("typed.txt"))}), Shown());
+        QCOMPARE(ReadBytes(Path("typed.txt")), QByteArray("=A EQU #1\r\n=B EQU #2"));
+
+        QCOMPARE(Click(form->Button1, {Choose(Path("typed.hp"))}), Shown());
+        korvane::TRPLKorvane reader(nullptr);
+        reader.setFileName(Path("typed.hp").toStdString());
+        reader.setLoad(true);
+        QCOMPARE(ToList(reader.liste()), QStringList{kLineA});
+    }
+
+    void loadThenSaveTextGivesValueOrderedLines()
+    {
+        WriteTable(Path("ba.hp"), {"=B EQU #2", "=A EQU #1"});
+        QCOMPARE(Click(form->Button4, {Choose(Path("ba.hp"))}), Shown());
+        QCOMPARE(Memo(), QStringList({kLineA, kLineB}));
+        QCOMPARE(Liste(), QStringList({kLineA, kLineB}));
+        QCOMPARE(FileName(), Path("ba.hp"));
+
+        QCOMPARE(Click(form->Button2, {Choose(Path("ba.txt"))}), Shown());
+        QCOMPARE(ReadBytes(Path("ba.txt")), (kLineA + "\r\n" + kLineB + "\r\n").toLatin1());
+    }
+
+    void saveTextOverwritesWithoutAsking()
+    {
+        WriteBytes(Path("old.txt"), "old content, longer than the new\r\n");
+        OpenText("=A\r\n");
+        QCOMPARE(Click(form->Button2, {Choose(Path("old.txt"))}), Shown());
+        QCOMPARE(ReadBytes(Path("old.txt")), QByteArray("=A\r\n"));
+    }
+
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"Save HP48 File", "Save Text File", "Open Text File", "Load HP48 File", "double-click"})
+            QTest::newRow(command) << command;
+    }
+
+    void cancelChangesNothing()
+    {
+        QFETCH(QString, command);
+        OpenText("=A EQU #1\r\n");
+        QCOMPARE(Click(form->Button1, {Choose(Path("a.hp"))}), Shown());
+        form->Memo1->appendPlainText("typed");
+        const QString memo = form->Memo1->toPlainText();
+        const QString fileName = FileName();
+        const std::string moyenne = form->RPLKorvane1->moyenne();
+        const QStringList files = QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+        QCOMPARE(Run(command, Cancel()), Shown());
+
+        QCOMPARE(form->Memo1->toPlainText(), memo);
+        QCOMPARE(Liste(), QStringList{"=A EQU #1"});
+        QCOMPARE(FileName(), fileName);
+        QCOMPARE(form->RPLKorvane1->moyenne(), moyenne);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden), files);
+    }
+
+    void failuresShowTheMessageAndLeaveTheStateAlone_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");  // %1: the file's path
+        QTest::newRow("load, missing") << "Load HP48 File" << "missing.hp" << "Fichier introuvable.";
+        QTest::newRow("load, not a table") << "Load HP48 File" << "note.txt"
+                                           << "Le fichier %1 n'est pas une table de définitions valide.";
+        QTest::newRow("load, folder missing") << "Load HP48 File" << "none/t.hp" << "Nom de fichier incorrect.";
+        QTest::newRow("open text, missing") << "Open Text File" << "missing.txt" << "Ne peut ouvrir le fichier %1.";
+        QTest::newRow("save text, folder missing") << "Save Text File" << "none/t.txt" << "Ne peut créer le fichier %1.";
+        QTest::newRow("save HP48, folder missing") << "Save HP48 File" << "none/t.hp" << "Nom de fichier incorrect.";
+        QTest::newRow("dump, missing") << "double-click" << "missing.hp" << "Fichier introuvable.";
+        QTest::newRow("dump, not a table") << "double-click" << "note.txt"
+                                           << "Le fichier %1 n'est pas une table de définitions valide.";
+    }
+
+    void failuresShowTheMessageAndLeaveTheStateAlone()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        WriteBytes(Path("note.txt"), "* not a table\r\n");
+        OpenText("=A EQU #1\r\n");
+        QCOMPARE(Click(form->Button1, {Choose(Path("a.hp"))}), Shown());
+        form->Memo1->appendPlainText("typed");
+        const QString memo = form->Memo1->toPlainText();
+        const std::string moyenne = form->RPLKorvane1->moyenne();
+
+        const Shown shown = Run(command, Choose(Path(file)));
+
+        QCOMPARE(shown, Shown::ErrorBox("Korvane", message.arg(Path(file))));
+        QCOMPARE(form->Memo1->toPlainText(), memo);
+        QCOMPARE(Liste(), QStringList{"=A EQU #1"});
+        QCOMPARE(form->RPLKorvane1->moyenne(), moyenne);
+        // The window stays usable.
+        QCOMPARE(Click(form->Button2, {Choose(Path("after.txt"))}), Shown());
+        QCOMPARE(ReadBytes(Path("after.txt")), memo.toLatin1().replace("\n", "\r\n"));
+    }
+
+    void aTextBeyondTheMemoCapacityIsRefused()
+    {
+        OpenText("=A\r\n");
+        WriteBytes(Path("huge.txt"), QByteArray(qsizetype(platform::TMemo::kCapacity) + 1, '='));
+        const Shown shown = Click(form->Button3, {Choose(Path("huge.txt"))});
+        QCOMPARE(shown, Shown::ErrorBox("Korvane", "Le texte dépasse la capacité du mémo."));
+        QCOMPARE(Memo(), QStringList{"=A"});
+        QCOMPARE(Liste(), QStringList{"=A"});
+    }
+
+    void saveTextWritesLatin1OrRefuses_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QByteArray>("written");  // empty: refused
+        QTest::addColumn<int>("line");
+        QTest::newRow("accented letter") << QString("=É\tEQU #1 * été") << QByteArray("=\xC9\tEQU #1 * \xE9t\xE9") << 0;
+        QTest::newRow("no-break space kept") << QString("=A\u00A0B") << QByteArray("=A\xA0" "B") << 0;
+        QTest::newRow("euro sign on line 2") << QString("=A\n=B €\n=C") << QByteArray() << 2;
+        QTest::newRow("outside the BMP on line 1") << QString("=A \U0001F600") << QByteArray() << 1;
+    }
+
+    void saveTextWritesLatin1OrRefuses()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QByteArray, written);
+        QFETCH(int, line);
+        WriteBytes(Path("out.txt"), "before");
+        form->Memo1->setPlainText(memo);
+        const Shown shown = Click(form->Button2, {Choose(Path("out.txt"))});
+        if (line == 0) {
+            QCOMPARE(shown, Shown());
+            QCOMPARE(ReadBytes(Path("out.txt")), written);
+        } else {
+            const QString message = QString("Ligne %1 : caractère non représentable dans le fichier.").arg(line);
+            QCOMPARE(shown, Shown::ErrorBox("Korvane", message));
+            QCOMPARE(ReadBytes(Path("out.txt")), QByteArray("before"));
+        }
+    }
+
+    void doubleClickListsATableOnlyOnTheBareSurface_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<int>("clicks");  // a double-click on a button clicks it twice
+        QTest::newRow("between Button1 and Button4") << QPoint(112, 20) << Qt::LeftButton << true << 0;
+        QTest::newRow("above the buttons") << QPoint(300, 3) << Qt::LeftButton << true << 0;
+        QTest::newRow("below the memo") << QPoint(200, 290) << Qt::LeftButton << true << 0;
+        QTest::newRow("on the memo") << QPoint(200, 150) << Qt::LeftButton << false << 0;
+        QTest::newRow("on Button3") << QPoint(300, 20) << Qt::LeftButton << false << 2;
+        QTest::newRow("right button") << QPoint(112, 20) << Qt::RightButton << false << 0;
+    }
+
+    void doubleClickListsATableOnlyOnTheBareSurface()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, listed);
+        QFETCH(int, clicks);
+        WriteTable(Path("empty.hp"), {});
+        OpenText("=A EQU #1\r\n");
+        const QString memo = form->Memo1->toPlainText();
+        const QString fileName = FileName();
+
+        QList<window_testing::Answer> answers;
+        if (listed)
+            answers << Choose(Path("empty.hp"));
+        for (int i = 0; i < clicks; ++i)
+            answers << Cancel();
+        QCOMPARE(DoubleClick(at, answers, button), Shown());
+
+        if (listed) {
+            const QStringList lines = Memo();
+            QCOMPARE(lines.size(), 1 + 8 + 8 + 1);
+            QCOMPARE(lines.first(), kEmptyTableHeader);
+            QCOMPARE(lines.at(1), QString("0010 1010 2010 3010 4010 5010 6010 7010 "));
+            QCOMPARE(lines.at(9), QString("00000 ").repeated(8));
+            QCOMPARE(lines.last(), QString());
+            QVERIFY(form->Memo1->toPlainText().endsWith("\n\n"));
+        } else {
+            QCOMPARE(form->Memo1->toPlainText(), memo);
+        }
+        QCOMPARE(Liste(), QStringList{"=A EQU #1"});
+        QCOMPARE(FileName(), fileName);
+    }
+
+    void dialogsOfferTheLastChosenNameAgain()
+    {
+        OpenText("=A\r\n");
+        QString offered;
+        const auto look = [&](QFileDialog& dialog) {
+            offered = dialog.selectedFiles().value(0);
+            dialog.reject();
+        };
+        QCOMPARE(Click(form->Button4, {look}), Shown());
+        QCOMPARE(offered, Path("open.txt"));
+        QCOMPARE(Click(form->Button2, {look}), Shown());
+        QVERIFY2(offered != Path("open.txt"), "the save dialog has its own name");
+    }
+};
+
+int RunMemoTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // The error box is titled after the program file, so run as the program.
+    char name[] = "Korvane";
+    char* appArgv[] = {name, nullptr};
+    int appArgc = 1;
+    platform::TApplication application(appArgc, appArgv);
+    FormTest test;
+    const int formFailures = QTest::qExec(&test, argc, argv);
+    return RunMemoTests(argc, argv) + formFailures;
+}
+
+#include "form_test.moc"

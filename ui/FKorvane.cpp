@@ -1,0 +1,84 @@
+#include "FKorvane.h"
+
+#include "Files.h"
+#include "definitiontext.h"
+#include "structuredump.h"
+#include "ui_FKorvane.h"
+
+TForm1::TForm1(QWidget* parent) : TForm(parent)
+{
+    Ui::TForm1 form;
+    form.setupUi(this);
+    Button1 = form.Button1;
+    Button2 = form.Button2;
+    Button3 = form.Button3;
+    Memo1 = form.Memo1;
+    Button4 = form.Button4;
+
+    // The component's stored properties sit on the form in the description.
+    RPLKorvane1 = new korvane::TRPLKorvane(this);
+    RPLKorvane1->SetName("RPLKorvane1");
+    RPLKorvane1->setFileName(property("RPLKorvane1.FileName").toString().toStdString());
+    RPLKorvane1->setConvert(property("RPLKorvane1.convert").toBool());
+    RPLKorvane1->setLoad(property("RPLKorvane1.load").toBool());
+    OpenDialog1 = new platform::TOpenDialog(this);
+    OpenDialog1->SetName("OpenDialog1");
+    SaveDialog1 = new platform::TSaveDialog(this);
+    SaveDialog1->SetName("SaveDialog1");
+
+    Button1->OnClick = [this] { Button1Click(); };
+    Button2->OnClick = [this] { Button2Click(); };
+    Button3->OnClick = [this] { Button3Click(); };
+    Button4->OnClick = [this] { Button4Click(); };
+    OnDblClick = [this] { FormDblClick(); };
+}
+
+// Save HP48 File: the table comes from liste, not from the memo.
+void TForm1::Button1Click()
+{
+    if (!SaveDialog1->Execute())
+        return;
+    RPLKorvane1->setFileName(SaveDialog1->FileName());
+    RPLKorvane1->setConvert(true);
+}
+
+// Save Text File
+void TForm1::Button2Click()
+{
+    if (!SaveDialog1->Execute())
+        return;
+    platform::SaveTextFile(SaveDialog1->FileName(), Memo1->Text());
+}
+
+// Open Text File: the lines are filtered before the memo sees them, since
+// deleting memo lines one by one is quadratic.
+void TForm1::Button3Click()
+{
+    if (!OpenDialog1->Execute())
+        return;
+    const std::string text = platform::ReadTextFile(OpenDialog1->FileName());
+    platform::TMemo::CheckFits(text.size());
+    platform::TStringList lines;
+    korvane::KeepDefinitionLines(text, lines);
+    Memo1->Lines().Assign(lines);
+    RPLKorvane1->setListe(Memo1->Lines());
+}
+
+// Load HP48 File
+void TForm1::Button4Click()
+{
+    if (!OpenDialog1->Execute())
+        return;
+    RPLKorvane1->setFileName(OpenDialog1->FileName());
+    RPLKorvane1->setLoad(true);
+    Memo1->Lines().Assign(RPLKorvane1->liste());
+}
+
+// The structure dump; the memo changes only once the file has been read.
+void TForm1::FormDblClick()
+{
+    if (!OpenDialog1->Execute())
+        return;
+    const platform::TStringList listing = korvane::ReadStructure(OpenDialog1->FileName());
+    Memo1->Lines().Assign(listing);
+}

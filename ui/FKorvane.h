@@ -1,0 +1,28 @@
+// The main window: the memo, the four file commands and the structure dump.
+#pragma once
+
+#include "Dialogs.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "rplkorvane.h"
+
+class TForm1 : public platform::TForm {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    korvane::TRPLKorvane* RPLKorvane1;
+    platform::TButton* Button1;
+    platform::TButton* Button2;
+    platform::TButton* Button3;
+    platform::TOpenDialog* OpenDialog1;
+    platform::TMemo* Memo1;
+    platform::TButton* Button4;
+    platform::TSaveDialog* SaveDialog1;
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void FormDblClick();
+};
