@@ -45,6 +45,18 @@ int TStrings::Add(const std::string& line, Object object)
 std::string TStrings::Text() const
 {
     std::string text;
+    if (auto list = dynamic_cast<const TStringList*>(this)) {
+        // Its lines are read in place, and the text is sized once.
+        std::size_t size = 0;
+        for (int i = 0; i < list->Count(); ++i)
+            size += list->Strings(i).size() + 2;
+        text.reserve(size);
+        for (int i = 0; i < list->Count(); ++i) {
+            text += list->Strings(i);
+            text += "\r\n";
+        }
+        return text;
+    }
     for (int i = 0; i < Count(); ++i) {
         text += Get(i);
         text += "\r\n";
@@ -74,7 +86,13 @@ void TStringList::Assign(const TStrings& source)
         items_ = list->items_;
         return;
     }
-    TStrings::Assign(source);
+    // Counted once, and room made once, whatever the source's kind.
+    const int count = source.Count();
+    std::vector<std::pair<std::string, Object>> items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        items.emplace_back(source.Get(i), source.Objects(i));
+    items_.swap(items);
 }
 
 }  // namespace platform

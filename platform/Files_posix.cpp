@@ -140,39 +140,46 @@ unsigned DefaultFileMode()
 
 // The kernel copies into a buffer several times slower when the buffer does
 // not start on a cache line (seen at 8x), and malloc's blocks start 16 bytes
-// past one; so the first read only reaches the next line.
-constexpr std::uintptr_t kCacheLine = 64;
+// past one; so reads go to a buffer aligned to one.
+constexpr std::size_t kCacheLine = 64;
 
-ssize_t ReadAligned(int fd, char* buffer, std::size_t count)
-{
-    const std::size_t head = (kCacheLine - reinterpret_cast<std::uintptr_t>(buffer) % kCacheLine) % kCacheLine;
-    if (head != 0 && count > 4 * kCacheLine)
-        count = head;
-    return ::read(fd, buffer, count);
-}
+// Small enough to stay in the cache between the read and what follows, and
+// below malloc's threshold for a mapping of its own.
+constexpr std::size_t kPieceSize = 64 * 1024;
 
-// Reads straight into the string: a bounce buffer would cost a second copy.
-std::string ReadAll(int fd)
+// Calls f(bytes) for each piece read until the end, or until f returns false.
+template <class F>
+void ForEachPiece(int fd, F&& f)
 {
-    std::string bytes;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);  // the 1 meets the end at once
-    std::size_t done = 0;
+    struct FreeAligned {
+        void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kCacheLine}); }
+    };
+    const std::unique_ptr<char[], FreeAligned> buffer(
+        static_cast<char*>(::operator new[](kPieceSize, std::align_val_t{kCacheLine})));
     for (;;) {
-        if (done == bytes.size())
-            bytes.resize(done + std::max<std::size_t>(65536, done / 2));
-        const ssize_t got = ReadAligned(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t got = ::read(fd, buffer.get(), kPieceSize);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             throw EReadError();
         }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
+        if (got == 0 || !f(std::string_view(buffer.get(), static_cast<std::size_t>(got))))
+            return;
     }
-    bytes.resize(done);
+}
+
+// Through the cached piece buffer rather than straight into the string:
+// that spares zero-filling the string first, a pass over all of it.
+std::string ReadAll(int fd)
+{
+    std::string bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    ForEachPiece(fd, [&](std::string_view piece) {
+        bytes += piece;
+        return true;
+    });
     return bytes;
 }
 
@@ -383,33 +390,16 @@ std::string ReadTextFile(const std::string& path)
 
 std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece)
 {
-    // Small enough to stay in the cache between the read and the scan.
-    constexpr std::size_t kPieceSize = 128 * 1024;
     const int fd = OpenTextFile(path);
     std::size_t length = 0;
     try {
-        struct FreeAligned {
-            void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kCacheLine}); }
-        };
-        const std::unique_ptr<char[], FreeAligned> buffer(
-            static_cast<char*>(::operator new[](kPieceSize, std::align_val_t{kCacheLine})));
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer.get(), kPieceSize);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw EReadError();
-            }
-            if (got == 0)
-                break;
-            const std::string_view bytes(buffer.get(), static_cast<std::size_t>(got));
+        ForEachPiece(fd, [&](std::string_view bytes) {
             const std::string_view text = UpToNul(bytes);
             length += text.size();
             if (!text.empty())
                 piece(text);
-            if (text.size() < bytes.size())
-                break;
-        }
+            return text.size() == bytes.size();
+        });
     } catch (...) {
         ::close(fd);
         throw;

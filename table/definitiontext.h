@@ -16,7 +16,9 @@ inline constexpr std::size_t kMaxLineLength = 4096;
 // "=", cut to kMaxLineLength. Dropped lines cost no allocation.
 void KeepDefinitionLines(std::string_view text, platform::TStringList& lines);
 
-// The definition lines of a text file (EFOpenError when it cannot be opened).
-platform::TStringList ReadDefinitionFile(const std::string& path);
+// The definition lines of a text file (EFOpenError when it cannot be opened),
+// read in pieces so that memory stays flat; textLength, when given, receives
+// the length of the whole text up to its first NUL.
+platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength = nullptr);
 
 }  // namespace korvane

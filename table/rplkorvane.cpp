@@ -3,8 +3,11 @@
 #include "Files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -31,17 +34,64 @@ void PutField(char* text, std::uint32_t value, int width)
         text[k] = kHexDigits[value & 0xF];
 }
 
+// A lookup, not a comparison: digits come in random order, and a branch on
+// each one is mispredicted often enough to dominate packing and reading.
+constexpr auto kDigitValues = [] {
+    std::array<int, 256> values{};
+    for (int code = 0; code < 256; ++code)
+        values[static_cast<std::size_t>(code)] = code > '9' ? code - 55 : code - 48;
+    return values;
+}();
+
 int DigitValue(char c)
 {
-    const auto code = static_cast<unsigned char>(c);
-    return code > '9' ? code - 55 : code - 48;
+    return kDigitValues[static_cast<unsigned char>(c)];
 }
 
-std::string Hex5(std::uint32_t value)
+// Upper-case hexadecimal of at least five digits, without printf's parsing:
+// the reader makes one per entry.
+void AppendHex5(std::string& text, std::uint32_t value)
 {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%05X", static_cast<unsigned>(value));
-    return buffer;
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = kHexDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0 || count < 5);
+    while (count > 0)
+        text += digits[--count];
+}
+
+// One entry of a write, with the keys its two sorts compare.
+struct Entry {
+    std::string_view name;  // within its line
+    std::uint32_t value = 0;
+    std::uint32_t offset = 0;
+    std::uint64_t prefix = 0;  // the reversed prefix, first compared byte highest
+};
+
+// Equal-length names compare by their reversed prefixes byte by byte, which
+// is the order of these numbers: both prefixes have the same length.
+std::uint64_t ReversedPrefix(std::string_view name)
+{
+    const std::size_t m = std::min<std::size_t>(8, name.size());
+    std::uint64_t key = 0;
+    for (std::size_t j = 0; j < m; ++j)
+        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[m - 1 - j])) << (8 * (7 - j));
+    return key;
+}
+
+// The name of a definition line, within the line.
+std::string_view NameOf(std::string_view line)
+{
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return {};
+    // A plain loop: find_first_of calls memchr once per character.
+    std::size_t end = equals + 1;
+    while (end < line.size() && line[end] != '\t' && line[end] != ' ')
+        ++end;
+    return line.substr(equals + 1, end - equals - 1);
 }
 
 std::string LineMessage(int line, const std::string& what)
@@ -68,44 +118,77 @@ std::uint32_t FieldValue(std::string_view text, std::size_t pos, int width)
     return value;
 }
 
+namespace {
+
+// The nibble step of the checksum: low nibble, then high nibble.
+constexpr std::uint32_t NibbleStep(std::uint32_t crc, unsigned nibble)
+{
+    return ((crc >> 4) ^ (((crc ^ nibble) & 0xF) * 0x1081)) & 0xFFFF;
+}
+
+// The checksum is linear, so two nibble steps over a byte b amount to
+// (crc >> 8) ^ kByteSteps[(crc ^ b) & 0xFF]: one lookup a byte.
+constexpr auto kByteSteps = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (std::uint32_t x = 0; x < 256; ++x)
+        table[x] = static_cast<std::uint16_t>(NibbleStep(NibbleStep(x, 0), 0));
+    return table;
+}();
+
+}  // namespace
+
 std::uint16_t NameHash(std::string_view name)
 {
     std::uint32_t crc = 0;
-    for (const char c : name) {
-        const unsigned byte = static_cast<unsigned char>(c);
-        for (const unsigned nibble : {byte & 0xFu, byte >> 4u})
-            crc = ((crc >> 4) ^ (((crc ^ nibble) & 0xF) * 0x1081)) & 0xFFFF;
-    }
+    for (const char c : name)
+        crc = (crc >> 8) ^ kByteSteps[(crc ^ static_cast<unsigned char>(c)) & 0xFF];
     return static_cast<std::uint16_t>(crc);
 }
 
 std::string DefName(std::string_view line)
 {
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos)
-        return {};
-    const auto rest = line.substr(equals + 1);
-    return std::string(rest.substr(0, rest.find_first_of("\t ")));
+    return std::string(NameOf(line));
 }
+
+namespace {
+
+// Hexadecimal digits of either case, -1 for any other character: a lookup
+// rather than branches that random digits mispredict.
+constexpr auto kHexDigitValues = [] {
+    std::array<signed char, 256> values{};
+    for (int code = 0; code < 256; ++code)
+        values[static_cast<std::size_t>(code)] = static_cast<signed char>(
+            code >= '0' && code <= '9'   ? code - '0'
+            : code >= 'A' && code <= 'F' ? code - 'A' + 10
+            : code >= 'a' && code <= 'f' ? code - 'a' + 10
+                                         : -1);
+    return values;
+}();
+
+// Where "EQU #" first stands; a plain loop beats find's memchr calls on
+// lines this short.
+std::size_t KeywordAt(std::string_view line)
+{
+    constexpr std::string_view kKeyword = "EQU #";
+    for (std::size_t i = 0; i + kKeyword.size() <= line.size(); ++i)
+        if (line[i] == 'E' && line.substr(i, kKeyword.size()) == kKeyword)
+            return i;
+    return std::string_view::npos;
+}
+
+}  // namespace
 
 std::uint32_t DefValue(std::string_view line)
 {
-    const auto keyword = line.find("EQU #");
+    const auto keyword = KeywordAt(line);
     if (keyword == std::string_view::npos)
         return 0;
     std::uint32_t value = 0;
     for (std::size_t i = keyword + 5; i < line.size(); ++i) {
-        const char c = line[i];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else
+        const int digit = kHexDigitValues[static_cast<unsigned char>(line[i])];
+        if (digit < 0)
             break;
-        value = (value << 4) | digit;  // a ninth digit shifts the first out
+        value = (value << 4) | static_cast<std::uint32_t>(digit);  // a ninth digit shifts the first out
     }
     return value;
 }
@@ -117,7 +200,7 @@ std::string DefLine(std::string_view name, std::uint32_t value)
     line += '=';
     line += name;
     line += "\tEQU #";
-    line += Hex5(value);
+    AppendHex5(line, value);
     line += " *";
     return line;
 }
@@ -155,87 +238,111 @@ long ObjectLength(const TStrings& lines)
 
 ComposedTable ComposeTable(const TStrings& lines)
 {
+    // Names are looked at in place, so lines of another kind are copied once.
+    const auto* list = dynamic_cast<const TStringList*>(&lines);
+    TStringList copied;
+    if (!list) {
+        copied.Assign(lines);
+        list = &copied;
+    }
+
     // Names and values first, so that nothing the fields cannot hold is
     // written anywhere: the format has no room for it.
-    const int n = lines.Count();
-    TStringList names;
-    names.Reserve(n);
+    const int n = list->Count();
+    std::vector<Entry> entries(static_cast<std::size_t>(n));
     long length = RecordBaseAt(n) + 1;
     for (int i = 0; i < n; ++i) {
-        const std::string line = lines.Get(i);
-        std::string name = DefName(line);
-        const std::uint32_t value = DefValue(line);
-        if (value > kMaxValue) {
+        const std::string_view line = list->Strings(i);
+        Entry& entry = entries[static_cast<std::size_t>(i)];
+        entry.name = NameOf(line);
+        entry.value = DefValue(line);
+        if (entry.value > kMaxValue) {
             char hex[16];
-            std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(value));
+            std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(entry.value));
             throw ETableError(LineMessage(i + 1, "la valeur #" + std::string(hex) + " dépasse #FFFFF"));
         }
-        if (name.size() > kMaxNameLength)
-            throw ETableError(LineMessage(i + 1, "le nom dépasse 255 caractères (" + std::to_string(name.size()) + ")"));
-        length += 7 + 2 * static_cast<long>(name.size());
-        names.Append(std::move(name), static_cast<TStrings::Object>(value));
+        if (entry.name.size() > kMaxNameLength)
+            throw ETableError(LineMessage(i + 1, "le nom dépasse 255 caractères (" + std::to_string(entry.name.size()) + ")"));
+        entry.prefix = ReversedPrefix(entry.name);
+        length += 7 + 2 * static_cast<long>(entry.name.size());
     }
     if (length > kMaxObjectNibbles)
         throw ETableError("La table dépasse 131071 quartets (" + std::to_string(length) + ")");
 
+    // The working text sits right after the file header in the result and
+    // is packed in place, so the file's bytes need no buffer of their own.
     const std::size_t header = kFileHeader.size();
-    auto text = std::make_unique<char[]>(kWorkingTextSize);
-    std::fill_n(text.get(), kWorkingTextSize, '0');
+    ComposedTable table;
+    table.bytes.assign(header + kWorkingTextSize, '0');
+    std::copy(kFileHeader.begin(), kFileHeader.end(), table.bytes.begin());
+    char* const text = table.bytes.data() + header;
 
     const long index = IndexAt(n);
     const long base = RecordBaseAt(n);
-    std::copy_n("EEB20000002", 11, text.get());
-    PutField(text.get() + 11, static_cast<std::uint32_t>(n), 5);
+    std::copy_n("EEB20000002", 11, text);
+    PutField(text + 11, static_cast<std::uint32_t>(n), 5);
     text[base] = '0';
 
-    std::vector<std::uint32_t> offsets(static_cast<std::size_t>(n));
-    TList all;
     TList buckets[kBuckets];
     std::uint32_t r = 1;
     for (int i = 0; i < n; ++i) {
-        const std::string& name = names.Strings(i);
-        const auto value = static_cast<std::uint32_t>(names.Objects(i));
-        offsets[static_cast<std::size_t>(i)] = r;
-        char* record = text.get() + base + r;
-        PutField(record, value, 5);
+        Entry& entry = entries[static_cast<std::size_t>(i)];
+        const std::string_view name = entry.name;
+        entry.offset = r;
+        char* record = text + base + r;
+        PutField(record, entry.value, 5);
         PutField(record + 5, static_cast<std::uint32_t>(name.size()), 2);
         for (std::size_t k = 0; k < name.size(); ++k)
             PutField(record + 7 + 2 * k, static_cast<unsigned char>(name[k]), 2);
         r += 2 * static_cast<std::uint32_t>(name.size()) + 7;
         buckets[NameHash(name) & 0x3F].Add(i);
-        all.Add(i);
     }
 
-    all.Sort([&](std::intptr_t a, std::intptr_t b) { return CompareByValue(names, a, b); });
+    // The same results as CompareByValue and CompareInBucket, from keys
+    // made once per entry. For the value sort each item carries its value
+    // above its entry number, so a comparison reads no other memory; the
+    // quicksort moves items by comparison results only, so the entry
+    // numbers end in the same order as when sorted through the names list.
+    TList all;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        all.Add(static_cast<TList::Item>((static_cast<std::uint64_t>(entries[i].value) << 32) | i));
+    all.Sort([](std::intptr_t a, std::intptr_t b) {
+        const std::intptr_t va = a >> 32;  // values fit in 20 bits: never negative
+        const std::intptr_t vb = b >> 32;
+        return va < vb ? -1 : (va > vb ? 1 : 0);
+    });
+    const Entry* const e = entries.data();
     for (auto& bucket : buckets)
-        bucket.Sort([&](std::intptr_t a, std::intptr_t b) { return CompareInBucket(names, a, b); });
+        bucket.Sort([e](std::intptr_t a, std::intptr_t b) {
+            const std::size_t la = e[a].name.size();
+            const std::size_t lb = e[b].name.size();
+            if (la != lb)
+                return la < lb ? -1 : 1;
+            return e[a].prefix < e[b].prefix ? -1 : (e[a].prefix > e[b].prefix ? 1 : 0);
+        });
 
     const long t = base + static_cast<long>(r);
-    PutField(text.get() + 5, static_cast<std::uint32_t>(t - 5), 5);
+    PutField(text + 5, static_cast<std::uint32_t>(t - 5), 5);
 
     long p = kBucketListsAt;
     for (int b = 0; b < kBuckets; ++b) {
         const long slot = kSlotsAt + 4 * b;
-        PutField(text.get() + slot, static_cast<std::uint32_t>(p - slot), 4);
+        PutField(text + slot, static_cast<std::uint32_t>(p - slot), 4);
         for (int k = 0; k < buckets[b].Count(); ++k, p += 5)
-            PutField(text.get() + p, offsets[static_cast<std::size_t>(buckets[b][k])], 5);
-        std::copy_n("00000", 5, text.get() + p);
+            PutField(text + p, e[buckets[b][k]].offset, 5);
+        std::copy_n("00000", 5, text + p);
         p += 5;
     }
     p = index;
     for (int k = 0; k < all.Count(); ++k, p += 5)
-        PutField(text.get() + p, offsets[static_cast<std::size_t>(all[k])], 5);
+        PutField(text + p, e[all[k] & 0xFFFFFFFF].offset, 5);
 
-    ComposedTable table;
+    // Byte k is written only after characters 2k and 2k + 1 are read.
     table.length = t;
     const std::size_t packed = static_cast<std::size_t>(t / 2) + 1;
+    for (std::size_t k = 0; k < packed; ++k)
+        text[k] = static_cast<char>(DigitValue(text[2 * k]) + 16 * DigitValue(text[2 * k + 1]));
     table.bytes.resize(header + packed);
-    std::copy(kFileHeader.begin(), kFileHeader.end(), table.bytes.begin());
-    for (std::size_t k = 0; k < packed; ++k) {
-        const int low = DigitValue(text[2 * k]);
-        const int high = DigitValue(text[2 * k + 1]);
-        table.bytes[header + k] = static_cast<char>(low + 16 * high);
-    }
     for (int b = 0; b < kBuckets; ++b) {
         table.moyenne += ' ';
         table.moyenne += std::to_string(buckets[b].Count());
@@ -255,16 +362,15 @@ void ReadTable(std::string_view fileBytes, const std::string& path, TStringList&
     if (size > kMaxTableFileSize || size < header + 8)
         throw NotATable(path);
 
-    // Expanded in place from the last byte down; the header is expanded
-    // too, so object nibble j stands at 16 + j.
+    // Only the object is expanded: with the header as well, the largest
+    // tables the writer makes would not fit the working text.
     auto text = std::make_unique<char[]>(kWorkingTextSize);
-    std::copy(fileBytes.begin(), fileBytes.end(), text.get());
-    for (std::int64_t k = size - 1; k >= 0; --k) {
-        const auto byte = static_cast<unsigned char>(text[k]);
+    for (std::int64_t k = 0; k < size - header; ++k) {
+        const auto byte = static_cast<unsigned char>(fileBytes[static_cast<std::size_t>(header + k)]);
         text[2 * k] = kHexDigits[byte & 0xF];
         text[2 * k + 1] = kHexDigits[byte >> 4];
     }
-    const std::string_view object(text.get() + 2 * header, static_cast<std::size_t>(2 * (size - header)));
+    const std::string_view object(text.get(), static_cast<std::size_t>(2 * (size - header)));
 
     if (object.substr(0, 5) != kProlog)
         throw NotATable(path);
@@ -279,19 +385,26 @@ void ReadTable(std::string_view fileBytes, const std::string& path, TStringList&
 
     TStringList read;
     read.Reserve(static_cast<int>(n));
-    std::string name;
     for (long c = 0; c < n; ++c) {
         const long d = base + static_cast<long>(FieldValue(object, static_cast<std::size_t>(index + 5 * c), 5));
         if (d + 7 > length)
             throw NotATable(path);
-        const std::uint32_t value = FieldValue(object, static_cast<std::size_t>(d), 5);
         const long nameLength = FieldValue(object, static_cast<std::size_t>(d + 5), 2);
         if (d + 7 + 2 * nameLength > length)
             throw NotATable(path);
-        name.resize(static_cast<std::size_t>(nameLength));
-        for (long k = 0; k < nameLength; ++k)
-            name[static_cast<std::size_t>(k)] = static_cast<char>(FieldValue(object, static_cast<std::size_t>(d + 7 + 2 * k), 2));
-        read.Append(DefLine(name, value));
+        // DefLine (name, value) composed in place. The value has five digits
+        // at most, and the text's digits are upper case and stand least
+        // significant first, so its hexadecimal form is they, reversed.
+        const auto size = static_cast<std::size_t>(nameLength);
+        std::string line(size + 14, ' ');
+        line[0] = '=';
+        for (std::size_t k = 0; k < size; ++k)
+            line[1 + k] = static_cast<char>(FieldValue(object, static_cast<std::size_t>(d + 7) + 2 * k, 2));
+        std::copy_n("\tEQU #", 6, line.begin() + static_cast<std::ptrdiff_t>(1 + size));
+        for (std::size_t k = 0; k < 5; ++k)
+            line[7 + size + k] = object[static_cast<std::size_t>(d) + 4 - k];
+        line[size + 13] = '*';
+        read.Append(std::move(line));
     }
     lines.Swap(read);
 }
@@ -325,6 +438,12 @@ TRPLKorvane::~TRPLKorvane()
 void TRPLKorvane::setListe(const TStrings& lines)
 {
     fliste->Assign(lines);
+}
+
+void TRPLKorvane::setListe(TStringList&& lines)
+{
+    fliste->Swap(lines);
+    lines.Clear();
 }
 
 void TRPLKorvane::setConvert(bool value)

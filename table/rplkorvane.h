@@ -24,8 +24,9 @@ inline constexpr std::size_t kWorkingTextSize = 0x20000;
 inline constexpr long kMaxObjectNibbles = 131071;
 inline constexpr std::uint32_t kMaxValue = 0xFFFFF;
 inline constexpr std::size_t kMaxNameLength = 255;
-// A table file larger than this does not fit the working text once expanded.
-inline constexpr std::int64_t kMaxTableFileSize = 65536;
+// A table file larger than this does not fit the working text once its
+// object is expanded; the largest table the writer makes (T = 131071) does.
+inline constexpr std::int64_t kMaxTableFileSize = 8 + 65536;
 inline constexpr std::string_view kFileHeader = "HPHP48-S";
 inline constexpr std::string_view kProlog = "EEB20";
 
@@ -78,6 +79,8 @@ public:
 
     platform::TStrings& liste() const { return *fliste; }
     void setListe(const platform::TStrings& lines);
+    // A list about to be dropped is taken over rather than copied.
+    void setListe(platform::TStringList&& lines);
 
     const std::string& FileName() const { return fFileName; }
     void setFileName(const std::string& name) { fFileName = name; }

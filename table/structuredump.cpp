@@ -2,11 +2,35 @@
 
 #include "rplkorvane.h"
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <utility>
 
 namespace korvane {
+
+namespace {
+
+// A lookup: random digits mispredict a comparison.
+constexpr auto kNibbles = [] {
+    std::array<unsigned char, 256> values{};
+    for (int code = 0; code < 256; ++code)
+        values[static_cast<std::size_t>(code)] = static_cast<unsigned char>((code > '9' ? code - 55 : code - 48) & 0xF);
+    return values;
+}();
+
+int NibbleOf(char digit)
+{
+    return kNibbles[static_cast<unsigned char>(digit)];
+}
+
+// FieldValue (text, p, 2), for the text's own digits.
+unsigned ByteAt(std::string_view text, std::size_t p)
+{
+    return static_cast<unsigned>(NibbleOf(text[p]) + 16 * NibbleOf(text[p + 1]));
+}
+
+}  // namespace
 
 platform::TStringList ListStructure(std::string_view fileBytes, const std::string& path)
 {
@@ -78,11 +102,13 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
         const std::size_t nameLength = FieldValue(text, p + 5, 2);
         if (p + 7 + 2 * nameLength > end)
             break;
-        char value[16];
-        std::snprintf(value, sizeof value, "%05X ", static_cast<unsigned>(FieldValue(text, p, 5)));
-        std::string record(value);
+        // The text holds only upper-case digits, least significant first, so
+        // the value's five hexadecimal digits are its own five, reversed.
+        std::string record(6 + nameLength, ' ');
+        for (std::size_t k = 0; k < 5; ++k)
+            record[k] = text[p + 4 - k];
         for (std::size_t k = 0; k < nameLength; ++k)
-            record += static_cast<char>(FieldValue(text, p + 7 + 2 * k, 2));
+            record[6 + k] = static_cast<char>(ByteAt(text, p + 7 + 2 * k));
         listing.Append(std::move(record));
         p += 7 + 2 * nameLength;
     }

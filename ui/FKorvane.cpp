@@ -50,35 +50,48 @@ void TForm1::Button2Click()
     platform::SaveTextFile(SaveDialog1->FileName(), Memo1->Text());
 }
 
-// Open Text File: the lines are filtered before the memo sees them, since
-// deleting memo lines one by one is quadratic.
+// Open Text File
 void TForm1::Button3Click()
 {
-    if (!OpenDialog1->Execute())
-        return;
-    const std::string text = platform::ReadTextFile(OpenDialog1->FileName());
-    platform::TMemo::CheckFits(text.size());
-    platform::TStringList lines;
-    korvane::KeepDefinitionLines(text, lines);
-    Memo1->Lines().Assign(lines);
-    RPLKorvane1->setListe(Memo1->Lines());
+    if (OpenDialog1->Execute())
+        OpenTextFile(OpenDialog1->FileName());
 }
 
 // Load HP48 File
 void TForm1::Button4Click()
 {
-    if (!OpenDialog1->Execute())
-        return;
-    RPLKorvane1->setFileName(OpenDialog1->FileName());
+    if (OpenDialog1->Execute())
+        LoadTableFile(OpenDialog1->FileName());
+}
+
+void TForm1::FormDblClick()
+{
+    if (OpenDialog1->Execute())
+        DumpStructure(OpenDialog1->FileName());
+}
+
+// Only the definition lines reach the memo: filtering first spares deleting
+// memo lines one by one, which is quadratic. The memo's lines are then the
+// kept lines exactly, so liste takes those.
+void TForm1::OpenTextFile(const std::string& path)
+{
+    std::size_t length = 0;
+    platform::TStringList lines = korvane::ReadDefinitionFile(path, &length);
+    platform::TMemo::CheckFits(length);
+    Memo1->Lines().Assign(lines);
+    RPLKorvane1->setListe(std::move(lines));
+}
+
+void TForm1::LoadTableFile(const std::string& path)
+{
+    RPLKorvane1->setFileName(path);
     RPLKorvane1->setLoad(true);
     Memo1->Lines().Assign(RPLKorvane1->liste());
 }
 
-// The structure dump; the memo changes only once the file has been read.
-void TForm1::FormDblClick()
+// The memo changes only once the file has been read.
+void TForm1::DumpStructure(const std::string& path)
 {
-    if (!OpenDialog1->Execute())
-        return;
-    const platform::TStringList listing = korvane::ReadStructure(OpenDialog1->FileName());
+    const platform::TStringList listing = korvane::ReadStructure(path);
     Memo1->Lines().Assign(listing);
 }

@@ -25,4 +25,9 @@ public:
     void Button3Click();
     void Button4Click();
     void FormDblClick();
+
+    // The file work of the commands, once their dialog has named the file.
+    void OpenTextFile(const std::string& path);
+    void LoadTableFile(const std::string& path);
+    void DumpStructure(const std::string& path);
 };
