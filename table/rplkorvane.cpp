@@ -62,24 +62,12 @@ void AppendHex5(std::string& text, std::uint32_t value)
         text += digits[--count];
 }
 
-// One entry of a write, with the keys its two sorts compare.
+// One entry of a write: its name within its line, value and record offset.
 struct Entry {
     std::string_view name;  // within its line
     std::uint32_t value = 0;
     std::uint32_t offset = 0;
-    std::uint64_t prefix = 0;  // the reversed prefix, first compared byte highest
 };
-
-// Equal-length names compare by their reversed prefixes byte by byte, which
-// is the order of these numbers: both prefixes have the same length.
-std::uint64_t ReversedPrefix(std::string_view name)
-{
-    const std::size_t m = std::min<std::size_t>(8, name.size());
-    std::uint64_t key = 0;
-    for (std::size_t j = 0; j < m; ++j)
-        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[m - 1 - j])) << (8 * (7 - j));
-    return key;
-}
 
 // The name of a definition line, within the line.
 std::string_view NameOf(std::string_view line)
@@ -263,7 +251,6 @@ ComposedTable ComposeTable(const TStrings& lines)
         }
         if (entry.name.size() > kMaxNameLength)
             throw ETableError(LineMessage(i + 1, "le nom dépasse 255 caractères (" + std::to_string(entry.name.size()) + ")"));
-        entry.prefix = ReversedPrefix(entry.name);
         length += 7 + 2 * static_cast<long>(entry.name.size());
     }
     if (length > kMaxObjectNibbles)
@@ -298,28 +285,20 @@ ComposedTable ComposeTable(const TStrings& lines)
         buckets[NameHash(name) & 0x3F].Add(i);
     }
 
-    // The same results as CompareByValue and CompareInBucket, from keys
-    // made once per entry. For the value sort each item carries its value
-    // above its entry number, so a comparison reads no other memory; the
-    // quicksort moves items by comparison results only, so the entry
-    // numbers end in the same order as when sorted through the names list.
+    // The names list of the write, each name with its value attached, is
+    // what the two comparisons look at.
+    TStringList names;
+    names.Reserve(n);
     TList all;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        all.Add(static_cast<TList::Item>((static_cast<std::uint64_t>(entries[i].value) << 32) | i));
-    all.Sort([](std::intptr_t a, std::intptr_t b) {
-        const std::intptr_t va = a >> 32;  // values fit in 20 bits: never negative
-        const std::intptr_t vb = b >> 32;
-        return va < vb ? -1 : (va > vb ? 1 : 0);
-    });
-    const Entry* const e = entries.data();
+    for (int i = 0; i < n; ++i) {
+        const Entry& entry = entries[static_cast<std::size_t>(i)];
+        names.Append(std::string(entry.name), static_cast<TStrings::Object>(entry.value));
+        all.Add(i);
+    }
+    all.Sort([&names](std::intptr_t a, std::intptr_t b) { return CompareByValue(names, a, b); });
     for (auto& bucket : buckets)
-        bucket.Sort([e](std::intptr_t a, std::intptr_t b) {
-            const std::size_t la = e[a].name.size();
-            const std::size_t lb = e[b].name.size();
-            if (la != lb)
-                return la < lb ? -1 : 1;
-            return e[a].prefix < e[b].prefix ? -1 : (e[a].prefix > e[b].prefix ? 1 : 0);
-        });
+        bucket.Sort([&names](std::intptr_t a, std::intptr_t b) { return CompareInBucket(names, a, b); });
+    const Entry* const e = entries.data();
 
     const long t = base + static_cast<long>(r);
     PutField(text + 5, static_cast<std::uint32_t>(t - 5), 5);
@@ -335,7 +314,7 @@ ComposedTable ComposeTable(const TStrings& lines)
     }
     p = index;
     for (int k = 0; k < all.Count(); ++k, p += 5)
-        PutField(text + p, e[all[k] & 0xFFFFFFFF].offset, 5);
+        PutField(text + p, e[all[k]].offset, 5);
 
     // Byte k is written only after characters 2k and 2k + 1 are read.
     table.length = t;
