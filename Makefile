@@ -1,9 +1,15 @@
 # make run: install what is missing, build, start the window.
-# make test: install what is missing, build, run every test.
+# make test: install what is missing, build, run every test (and each fuzz
+#   target briefly).
+# make fuzz: run every fuzz target for FUZZ_SECONDS each; fails on a finding.
+# make sanitize: the whole test suite under AddressSanitizer and UBSan.
 BUILD ?= build
+FUZZ_BUILD ?= build-fuzz
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench bench-compare fuzz sanitize clean
+.PHONY: all deps build run test bench bench-compare fuzz fuzz-build sanitize clean
 
 all: build
 
@@ -19,8 +25,49 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@scripts/run-window $(BUILD)
 
-test: build
+# The fuzz targets' brief runs come last, so CTest's summary closes the output.
+test: build fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j 4
+
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKORVANE_FUZZ=ON -DKORVANE_WINDOW=OFF -DKORVANE_TESTS=OFF
+
+fuzz-build: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j 4 \
+	  --timeout $$(( $(FUZZ_SECONDS) + 300 ))
+
+$(SANITIZE_BUILD)/build.ninja:
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKORVANE_SANITIZE=address,undefined
+
+sanitize: deps $(SANITIZE_BUILD)/build.ninja
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# make bench: the benchmarks, in a Release build of their own.
+# make bench-compare: korvane against cp, grep, xxd and a bare Qt window.
+BENCH_BUILD ?= build-bench
+.PHONY: bench-build
+
+$(BENCH_BUILD)/build.ninja:
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BENCH=ON -DKORVANE_TESTS=OFF
+
+bench-build: deps $(BENCH_BUILD)/build.ninja
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+
+bench: bench-build
+	$(BENCH_BUILD)/bin/korvane-bench-core
+	if [ -x $(BENCH_BUILD)/bin/korvane-bench-window ]; then \
+	  QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bin/korvane-bench-window; fi
+
+bench-compare: bench-build
+	bench/compare $(BENCH_BUILD)
 
 clean:
 	rm -rf $(BUILD) build-*

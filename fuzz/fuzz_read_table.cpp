@@ -1,0 +1,31 @@
+// The table reader on any file's bytes: it either reads entries or refuses
+// the file with its message, leaving the lines it was given as they were.
+#include "fuzz_check.h"
+#include "rplkorvane.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    platform::TStringList lines;
+    lines.Append("=EARLIER\tEQU #00001 *", 7);
+    try {
+        korvane::ReadTable(bytes, "damaged.hp", lines);
+    } catch (const korvane::ETableError& e) {
+        FUZZ_CHECK(e.Message() == "Le fichier damaged.hp n'est pas une table de définitions valide");
+        FUZZ_CHECK(lines.Count() == 1 && lines.Strings(0) == "=EARLIER\tEQU #00001 *" && lines.Objects(0) == 7);
+        return 0;
+    }
+    // A count field holds at most #FFFFF; each line is a composed line.
+    FUZZ_CHECK(lines.Count() <= 0xFFFFF);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::string& line = lines.Strings(i);
+        FUZZ_CHECK(line.size() >= 14 && line.size() <= 14 + 255);
+        FUZZ_CHECK(line.front() == '=' && line.compare(line.size() - 2, 2, " *") == 0);
+        FUZZ_CHECK(line.compare(line.size() - 13, 6, "\tEQU #") == 0);
+    }
+    return 0;
+}

@@ -1,0 +1,79 @@
+// Definition lines written as a table and read back give the same entries, as
+// a multiset, in value order; lines the format cannot hold are refused with
+// the message of the first one, before anything is composed.
+#include "entry_stream.h"
+#include "fuzz_check.h"
+#include "rplkorvane.h"
+#include "structuredump.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ExpectedRefusal(const std::vector<fuzz_stream::Entry>& entries)
+{
+    long length = 593;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        char text[96];
+        if (e.value > korvane::kMaxValue) {
+            std::snprintf(text, sizeof text, "Ligne %zu : la valeur #%X dépasse #FFFFF", i + 1, e.value);
+            return text;
+        }
+        if (e.name.size() > korvane::kMaxNameLength) {
+            std::snprintf(text, sizeof text, "Ligne %zu : le nom dépasse 255 caractères (%zu)", i + 1, e.name.size());
+            return text;
+        }
+        length += 17 + 2 * static_cast<long>(e.name.size());
+    }
+    if (length > korvane::kMaxObjectNibbles)
+        return "La table dépasse 131071 quartets (" + std::to_string(length) + ")";
+    return {};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<fuzz_stream::Entry> entries = fuzz_stream::Decode(data, size);
+    platform::TStringList lines;
+    for (const auto& e : entries)
+        lines.Append(e.line);
+    const std::string refusal = ExpectedRefusal(entries);
+
+    korvane::ComposedTable table;
+    try {
+        table = korvane::ComposeTable(lines);
+    } catch (const korvane::ETableError& e) {
+        FUZZ_CHECK(e.Message() == refusal);
+        return 0;
+    }
+    FUZZ_CHECK(refusal.empty());
+    const auto n = static_cast<int>(entries.size());
+    FUZZ_CHECK(table.length == korvane::ObjectLength(lines));
+    FUZZ_CHECK(table.bytes.size() == 8 + static_cast<std::size_t>(table.length / 2) + 1);
+
+    platform::TStringList read;
+    korvane::ReadTable(table.bytes, "round-trip.hp", read);
+    FUZZ_CHECK(read.Count() == n);
+
+    std::vector<std::string> expected, got;
+    for (const auto& e : entries)
+        expected.push_back(korvane::DefLine(e.name, e.value));
+    for (int i = 0; i < read.Count(); ++i) {
+        got.push_back(read.Strings(i));
+        if (i > 0)
+            FUZZ_CHECK(korvane::DefValue(read.Strings(i - 1)) <= korvane::DefValue(read.Strings(i)));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    FUZZ_CHECK(expected == got);
+
+    // Every table the writer makes can be listed, down to its last record.
+    const platform::TStringList listing = korvane::ListStructure(table.bytes, "round-trip.hp");
+    FUZZ_CHECK(listing.Count() == 1 + 8 + 8 + (n / 8 + 1) + n);
+    return 0;
+}
