@@ -269,6 +269,8 @@ private slots:
         QTest::newRow("open text, missing") << "Open Text File" << "missing.txt" << "Ne peut ouvrir le fichier %1.";
         QTest::newRow("save text, folder missing") << "Save Text File" << "none/t.txt" << "Ne peut créer le fichier %1.";
         QTest::newRow("save HP48, folder missing") << "Save HP48 File" << "none/t.hp" << "Nom de fichier incorrect.";
+        QTest::newRow("save HP48, disk full") << "Save HP48 File" << "full.out" << "Disque plein.";
+        QTest::newRow("save text, disk full") << "Save Text File" << "full.out" << "Erreur d'écriture dans le flux.";
         QTest::newRow("dump, missing") << "double-click" << "missing.hp" << "Fichier introuvable.";
         QTest::newRow("dump, not a table") << "double-click" << "note.txt"
                                            << "Le fichier %1 n'est pas une table de définitions valide.";
@@ -280,6 +282,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, message);
         WriteBytes(Path("note.txt"), "* not a table\r\n");
+        QVERIFY(QFile::link("/dev/full", Path("full.out")));  // every write fails as on a full disk
         OpenText("=A EQU #1\r\n");
         QCOMPARE(Click(form->Button1, {Choose(Path("a.hp"))}), Shown());
         form->Memo1->appendPlainText("typed");
