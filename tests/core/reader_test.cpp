@@ -71,7 +71,7 @@ TEST_F(Reader, LoadsTheLargestTableTheWriterMakes)
     // file 65544 bytes, all of which must come back.
     platform::TStringList lines;
     for (int i = 0; i < 7673; ++i)
-        lines.Append("=" + std::string(" EQU #") + std::to_string(7673 - i));
+        lines.Append("= EQU #" + std::to_string(7673 - i));
     lines.Append("=TENLETTERS EQU #FFFFF");
     const ComposedTable table = ComposeTable(lines);
     ASSERT_EQ(table.length, 131071);
