@@ -193,27 +193,34 @@ std::string DefLine(std::string_view name, std::uint32_t value)
     return line;
 }
 
-int CompareByValue(const TStringList& names, std::intptr_t a, std::intptr_t b)
+int CompareValues(std::int32_t a, std::int32_t b)
 {
-    const auto va = static_cast<std::int32_t>(names.Objects(static_cast<int>(a)));
-    const auto vb = static_cast<std::int32_t>(names.Objects(static_cast<int>(b)));
-    return va < vb ? -1 : (va > vb ? 1 : 0);
+    return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-int CompareInBucket(const TStringList& names, std::intptr_t a, std::intptr_t b)
+int CompareNamesInBucket(std::string_view a, std::string_view b)
 {
-    const std::string& na = names.Strings(static_cast<int>(a));
-    const std::string& nb = names.Strings(static_cast<int>(b));
-    if (na.size() != nb.size())
-        return na.size() < nb.size() ? -1 : 1;
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
     // Reversed prefixes: the first min(8, L) characters read backwards.
-    for (std::size_t k = std::min<std::size_t>(8, na.size()); k-- > 0;) {
-        const auto ca = static_cast<unsigned char>(na[k]);
-        const auto cb = static_cast<unsigned char>(nb[k]);
+    for (std::size_t k = std::min<std::size_t>(8, a.size()); k-- > 0;) {
+        const auto ca = static_cast<unsigned char>(a[k]);
+        const auto cb = static_cast<unsigned char>(b[k]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
     return 0;
+}
+
+int CompareByValue(const TStringList& names, std::intptr_t a, std::intptr_t b)
+{
+    return CompareValues(static_cast<std::int32_t>(names.Objects(static_cast<int>(a))),
+                         static_cast<std::int32_t>(names.Objects(static_cast<int>(b))));
+}
+
+int CompareInBucket(const TStringList& names, std::intptr_t a, std::intptr_t b)
+{
+    return CompareNamesInBucket(names.Strings(static_cast<int>(a)), names.Strings(static_cast<int>(b)));
 }
 
 long ObjectLength(const TStrings& lines)
@@ -285,20 +292,17 @@ ComposedTable ComposeTable(const TStrings& lines)
         buckets[NameHash(name) & 0x3F].Add(i);
     }
 
-    // The names list of the write, each name with its value attached, is
-    // what the two comparisons look at.
-    TStringList names;
-    names.Reserve(n);
-    TList all;
-    for (int i = 0; i < n; ++i) {
-        const Entry& entry = entries[static_cast<std::size_t>(i)];
-        names.Append(std::string(entry.name), static_cast<TStrings::Object>(entry.value));
-        all.Add(i);
-    }
-    all.Sort([&names](std::intptr_t a, std::intptr_t b) { return CompareByValue(names, a, b); });
-    for (auto& bucket : buckets)
-        bucket.Sort([&names](std::intptr_t a, std::intptr_t b) { return CompareInBucket(names, a, b); });
+    // The entries stand in for the names list: each holds its name and
+    // value, so the orders are compared without copying either.
     const Entry* const e = entries.data();
+    TList all;
+    for (int i = 0; i < n; ++i)
+        all.Add(i);
+    all.Sort([e](std::intptr_t a, std::intptr_t b) {
+        return CompareValues(static_cast<std::int32_t>(e[a].value), static_cast<std::int32_t>(e[b].value));
+    });
+    for (auto& bucket : buckets)
+        bucket.Sort([e](std::intptr_t a, std::intptr_t b) { return CompareNamesInBucket(e[a].name, e[b].name); });
 
     const long t = base + static_cast<long>(r);
     PutField(text + 5, static_cast<std::uint32_t>(t - 5), 5);

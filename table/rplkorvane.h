@@ -45,6 +45,9 @@ std::string DefLine(std::string_view name, std::uint32_t value);
 // The two sort orders of a write. Entries are indexes into the names list of
 // the write, whose lines are the names and whose objects are the values.
 int CompareByValue(const platform::TStringList& names, std::intptr_t a, std::intptr_t b);
+// The same orders on the values and names themselves.
+int CompareValues(std::int32_t a, std::int32_t b);
+int CompareNamesInBucket(std::string_view a, std::string_view b);
 int CompareInBucket(const platform::TStringList& names, std::intptr_t a, std::intptr_t b);
 
 // The object's length in nibbles for these lines.
