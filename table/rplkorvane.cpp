@@ -67,6 +67,7 @@ struct Entry {
     std::string_view name;  // within its line
     std::uint32_t value = 0;
     std::uint32_t offset = 0;
+    BucketKey key;
 };
 
 // The name of a definition line, within the line.
@@ -198,18 +199,27 @@ int CompareValues(std::int32_t a, std::int32_t b)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+BucketKey BucketKeyOf(std::string_view name)
+{
+    // The reversed prefix packed with its first compared byte highest:
+    // for names of one length, comparing the numbers compares the bytes.
+    BucketKey key{name.size(), 0};
+    const std::size_t m = std::min<std::size_t>(8, name.size());
+    for (std::size_t j = 0; j < m; ++j)
+        key.prefix |= std::uint64_t{static_cast<unsigned char>(name[m - 1 - j])} << (8 * (7 - j));
+    return key;
+}
+
+int CompareBucketKeys(const BucketKey& a, const BucketKey& b)
+{
+    if (a.length != b.length)
+        return a.length < b.length ? -1 : 1;
+    return a.prefix < b.prefix ? -1 : (a.prefix > b.prefix ? 1 : 0);
+}
+
 int CompareNamesInBucket(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    // Reversed prefixes: the first min(8, L) characters read backwards.
-    for (std::size_t k = std::min<std::size_t>(8, a.size()); k-- > 0;) {
-        const auto ca = static_cast<unsigned char>(a[k]);
-        const auto cb = static_cast<unsigned char>(b[k]);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return 0;
+    return CompareBucketKeys(BucketKeyOf(a), BucketKeyOf(b));
 }
 
 int CompareByValue(const TStringList& names, std::intptr_t a, std::intptr_t b)
@@ -290,19 +300,23 @@ ComposedTable ComposeTable(const TStrings& lines)
             PutField(record + 7 + 2 * k, static_cast<unsigned char>(name[k]), 2);
         r += 2 * static_cast<std::uint32_t>(name.size()) + 7;
         buckets[NameHash(name) & 0x3F].Add(i);
+        entry.key = BucketKeyOf(name);
     }
 
     // The entries stand in for the names list: each holds its name and
     // value, so the orders are compared without copying either.
+    // Each item of the value sort carries its value above its entry
+    // number, so a comparison reads no other memory; the sort moves items
+    // by comparison results alone, so the order is the same.
     const Entry* const e = entries.data();
     TList all;
     for (int i = 0; i < n; ++i)
-        all.Add(i);
-    all.Sort([e](std::intptr_t a, std::intptr_t b) {
-        return CompareValues(static_cast<std::int32_t>(e[a].value), static_cast<std::int32_t>(e[b].value));
+        all.Add(static_cast<TList::Item>((std::uint64_t{e[i].value} << 32) | static_cast<std::uint32_t>(i)));
+    all.Sort([](std::intptr_t a, std::intptr_t b) {
+        return CompareValues(static_cast<std::int32_t>(a >> 32), static_cast<std::int32_t>(b >> 32));
     });
     for (auto& bucket : buckets)
-        bucket.Sort([e](std::intptr_t a, std::intptr_t b) { return CompareNamesInBucket(e[a].name, e[b].name); });
+        bucket.Sort([e](std::intptr_t a, std::intptr_t b) { return CompareBucketKeys(e[a].key, e[b].key); });
 
     const long t = base + static_cast<long>(r);
     PutField(text + 5, static_cast<std::uint32_t>(t - 5), 5);
@@ -318,7 +332,7 @@ ComposedTable ComposeTable(const TStrings& lines)
     }
     p = index;
     for (int k = 0; k < all.Count(); ++k, p += 5)
-        PutField(text + p, e[all[k]].offset, 5);
+        PutField(text + p, e[all[k] & 0xFFFFFFFF].offset, 5);
 
     // Byte k is written only after characters 2k and 2k + 1 are read.
     table.length = t;

@@ -45,9 +45,16 @@ std::string DefLine(std::string_view name, std::uint32_t value);
 // The two sort orders of a write. Entries are indexes into the names list of
 // the write, whose lines are the names and whose objects are the values.
 int CompareByValue(const platform::TStringList& names, std::intptr_t a, std::intptr_t b);
-// The same orders on the values and names themselves.
+// The same orders on the values and names themselves. Within a bucket a
+// name's place is given by its key: its length, then its reversed prefix.
 int CompareValues(std::int32_t a, std::int32_t b);
 int CompareNamesInBucket(std::string_view a, std::string_view b);
+struct BucketKey {
+    std::size_t length;
+    std::uint64_t prefix;
+};
+BucketKey BucketKeyOf(std::string_view name);
+int CompareBucketKeys(const BucketKey& a, const BucketKey& b);
 int CompareInBucket(const platform::TStringList& names, std::intptr_t a, std::intptr_t b);
 
 // The object's length in nibbles for these lines.
