@@ -3,15 +3,23 @@
 #include "Files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace korvane {
 
 namespace {
 
+constexpr auto kBreaks = [] {
+    std::array<bool, 256> breaks{};
+    breaks['\n'] = breaks['\r'] = true;
+    return breaks;
+}();
+
+// One lookup a byte rather than two comparisons: kept lines are walked.
 const char* LineEnd(const char* p, const char* end)
 {
-    while (p < end && *p != '\n' && *p != '\r')
+    while (p < end && !kBreaks[static_cast<unsigned char>(*p)])
         ++p;
     return p;
 }

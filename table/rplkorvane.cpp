@@ -34,6 +34,14 @@ void PutField(char* text, std::uint32_t value, int width)
         text[k] = kHexDigits[value & 0xF];
 }
 
+// Every byte's 2-nibble field, for the name bytes of the records.
+constexpr auto kByteFields = [] {
+    std::array<std::array<char, 2>, 256> fields{};
+    for (int byte = 0; byte < 256; ++byte)
+        fields[static_cast<std::size_t>(byte)] = {kHexDigits[byte & 0xF], kHexDigits[byte >> 4]};
+    return fields;
+}();
+
 // A lookup, not a comparison: digits come in random order, and a branch on
 // each one is mispredicted often enough to dominate packing and reading.
 constexpr auto kDigitValues = [] {
@@ -297,7 +305,7 @@ ComposedTable ComposeTable(const TStrings& lines)
         PutField(record, entry.value, 5);
         PutField(record + 5, static_cast<std::uint32_t>(name.size()), 2);
         for (std::size_t k = 0; k < name.size(); ++k)
-            PutField(record + 7 + 2 * k, static_cast<unsigned char>(name[k]), 2);
+            std::copy_n(kByteFields[static_cast<unsigned char>(name[k])].data(), 2, record + 7 + 2 * k);
         r += 2 * static_cast<std::uint32_t>(name.size()) + 7;
         buckets[NameHash(name) & 0x3F].Add(i);
         entry.key = BucketKeyOf(name);
