@@ -45,18 +45,6 @@ int TStrings::Add(const std::string& line, Object object)
 std::string TStrings::Text() const
 {
     std::string text;
-    if (auto list = dynamic_cast<const TStringList*>(this)) {
-        // Its lines are read in place, and the text is sized once.
-        std::size_t size = 0;
-        for (int i = 0; i < list->Count(); ++i)
-            size += list->Strings(i).size() + 2;
-        text.reserve(size);
-        for (int i = 0; i < list->Count(); ++i) {
-            text += list->Strings(i);
-            text += "\r\n";
-        }
-        return text;
-    }
     for (int i = 0; i < Count(); ++i) {
         text += Get(i);
         text += "\r\n";

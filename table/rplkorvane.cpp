@@ -134,6 +134,17 @@ constexpr auto kByteSteps = [] {
 
 }  // namespace
 
+std::string_view ExpandObject(std::string_view fileBytes, char* text)
+{
+    const std::string_view object = fileBytes.substr(kFileHeader.size());
+    for (std::size_t k = 0; k < object.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(object[k]);
+        text[2 * k] = kHexDigits[byte & 0xF];
+        text[2 * k + 1] = kHexDigits[byte >> 4];
+    }
+    return std::string_view(text, 2 * object.size());
+}
+
 std::uint16_t NameHash(std::string_view name)
 {
     std::uint32_t crc = 0;
@@ -245,7 +256,7 @@ long ObjectLength(const TStrings& lines)
 {
     long length = 593;
     for (int i = 0; i < lines.Count(); ++i)
-        length += 17 + 2 * static_cast<long>(DefName(lines.Get(i)).size());
+        length += 17 + 2 * static_cast<long>(NameOf(lines.Get(i)).size());
     return length;
 }
 
@@ -370,12 +381,7 @@ void ReadTable(std::string_view fileBytes, const std::string& path, TStringList&
     // Only the object is expanded: with the header as well, the largest
     // tables the writer makes would not fit the working text.
     auto text = std::make_unique<char[]>(kWorkingTextSize);
-    for (std::int64_t k = 0; k < size - header; ++k) {
-        const auto byte = static_cast<unsigned char>(fileBytes[static_cast<std::size_t>(header + k)]);
-        text[2 * k] = kHexDigits[byte & 0xF];
-        text[2 * k + 1] = kHexDigits[byte >> 4];
-    }
-    const std::string_view object(text.get(), static_cast<std::size_t>(2 * (size - header)));
+    const std::string_view object = ExpandObject(fileBytes, text.get());
 
     if (object.substr(0, 5) != kProlog)
         throw NotATable(path);

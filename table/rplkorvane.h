@@ -34,6 +34,10 @@ inline constexpr std::string_view kProlog = "EEB20";
 std::string NibbleField(std::uint32_t value, int width);
 // The number Width digits of a nibble text spell from Pos, least significant first.
 std::uint32_t FieldValue(std::string_view text, std::size_t pos, int width);
+// Expands the object of a table file, every byte after the header as its
+// low and then its high digit, into text (kWorkingTextSize characters, which
+// the caller has checked it fits); returns the digits.
+std::string_view ExpandObject(std::string_view fileBytes, char* text);
 // CRC-16/KERMIT of the name's bytes; its low six bits pick the bucket.
 std::uint16_t NameHash(std::string_view name);
 

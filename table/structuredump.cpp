@@ -2,35 +2,10 @@
 
 #include "rplkorvane.h"
 
-#include <array>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
 namespace korvane {
-
-namespace {
-
-// A lookup: random digits mispredict a comparison.
-constexpr auto kNibbles = [] {
-    std::array<unsigned char, 256> values{};
-    for (int code = 0; code < 256; ++code)
-        values[static_cast<std::size_t>(code)] = static_cast<unsigned char>((code > '9' ? code - 55 : code - 48) & 0xF);
-    return values;
-}();
-
-int NibbleOf(char digit)
-{
-    return kNibbles[static_cast<unsigned char>(digit)];
-}
-
-// FieldValue (text, p, 2), for the text's own digits.
-unsigned ByteAt(std::string_view text, std::size_t p)
-{
-    return static_cast<unsigned>(NibbleOf(text[p]) + 16 * NibbleOf(text[p + 1]));
-}
-
-}  // namespace
 
 platform::TStringList ListStructure(std::string_view fileBytes, const std::string& path)
 {
@@ -39,16 +14,9 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
     if (size > kMaxDumpFileSize || size < header)
         throw NotATable(path);
 
-    // The object's nibbles alone, low nibble of each byte first.
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const std::size_t count = static_cast<std::size_t>(2 * (size - header));
     auto digits = std::make_unique<char[]>(kWorkingTextSize);
-    for (std::size_t k = 0; k < count / 2; ++k) {
-        const auto byte = static_cast<unsigned char>(fileBytes[static_cast<std::size_t>(header) + k]);
-        digits[2 * k] = kHex[byte & 0xF];
-        digits[2 * k + 1] = kHex[byte >> 4];
-    }
-    const std::string_view text(digits.get(), count);
+    const std::string_view text = ExpandObject(fileBytes, digits.get());
+    const std::size_t count = text.size();
     // Every read is checked against the data before it is made.
     auto take = [&](std::size_t p, std::size_t w) {
         if (p + w > count)
@@ -108,7 +76,7 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
         for (std::size_t k = 0; k < 5; ++k)
             record[k] = text[p + 4 - k];
         for (std::size_t k = 0; k < nameLength; ++k)
-            record[6 + k] = static_cast<char>(ByteAt(text, p + 7 + 2 * k));
+            record[6 + k] = static_cast<char>(FieldValue(text, p + 7 + 2 * k, 2));
         listing.Append(std::move(record));
         p += 7 + 2 * nameLength;
     }
