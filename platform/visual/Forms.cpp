@@ -1,9 +1,9 @@
 #include "Forms.h"
 
+#include "Graphics.h"
 #include "SysUtils.h"
 
 #include <QFileInfo>
-#include <QFont>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
@@ -14,9 +14,9 @@ namespace platform {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     title_ = QFileInfo(applicationName()).completeBaseName();
-    // The fonts the forms are designed with, and faces of the same metrics.
-    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans", "Sans Serif"});
-    QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono", "Monospace"});
+    // Forms, dialogs and the memo's document start from the library's font,
+    // so a form in that font loads no other face.
+    setFont(DesignFont(font(), kDefaultFontName, kDefaultFontPixelSize));
 }
 
 TApplication* Application()
@@ -57,11 +57,15 @@ void TForm::setBorderStyle(TBorderStyle style)
         setWindowFlags(Qt::Window);
 }
 
+void TForm::setFontName(const QString& name)
+{
+    fontName_ = name;
+    setFont(DesignFont(font(), name, 0));
+}
+
 void TForm::setFontPixelSize(int size)
 {
-    QFont f = font();
-    f.setPixelSize(size);
-    setFont(f);
+    setFont(DesignFont(font(), QString(), size));
 }
 
 void TForm::setVisible(bool visible)

@@ -39,6 +39,7 @@ class TForm : public QWidget, public TComponent {
     Q_OBJECT
     Q_PROPERTY(TBorderStyle borderStyle READ BorderStyle WRITE setBorderStyle)
     Q_PROPERTY(TPosition position READ Position WRITE setPosition)
+    Q_PROPERTY(QString fontName READ FontName WRITE setFontName)
     Q_PROPERTY(int fontPixelSize READ FontPixelSize WRITE setFontPixelSize)
 public:
     enum TBorderStyle { bsSizeable, bsDialog };
@@ -53,6 +54,9 @@ public:
     void setBorderStyle(TBorderStyle style);
     TPosition Position() const { return position_; }
     void setPosition(TPosition position) { position_ = position; }
+    // The font as the form names it; it is drawn with InstalledFamily.
+    const QString& FontName() const { return fontName_; }
+    void setFontName(const QString& name);
     int FontPixelSize() const { return font().pixelSize(); }
     void setFontPixelSize(int size);
 
@@ -65,6 +69,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    QString fontName_;
     TBorderStyle borderStyle_ = bsSizeable;
     TPosition position_ = poDesigned;
     bool placed_ = false;

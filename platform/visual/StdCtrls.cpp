@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "Forms.h"
+#include "Graphics.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -127,11 +128,15 @@ std::string TMemo::Text() const
     return bytes;
 }
 
+void TMemo::setFontName(const QString& name)
+{
+    fontName_ = name;
+    setFont(DesignFont(font(), name, 0));
+}
+
 void TMemo::setFontPixelSize(int size)
 {
-    QFont f = font();
-    f.setPixelSize(size);
-    setFont(f);
+    setFont(DesignFont(font(), QString(), size));
 }
 
 void TMemo::changeEvent(QEvent* event)

@@ -54,6 +54,7 @@ private:
 // Text maps to memo characters one byte to one character (ISO-8859-1).
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
+    Q_PROPERTY(QString fontName READ FontName WRITE setFontName)
     Q_PROPERTY(int fontPixelSize READ FontPixelSize WRITE setFontPixelSize)
 public:
     // The most characters a memo holds.
@@ -75,6 +76,9 @@ public:
     // EInvalidOperation when a text of this length does not fit.
     static void CheckFits(std::size_t length);
 
+    // The font as the form names it; it is drawn with InstalledFamily.
+    const QString& FontName() const { return fontName_; }
+    void setFontName(const QString& name);
     int FontPixelSize() const { return font().pixelSize(); }
     void setFontPixelSize(int size);
 
@@ -85,6 +89,7 @@ protected:
 
 private:
     TMemoLines lines_;
+    QString fontName_;
 };
 
 }  // namespace platform

@@ -1,10 +1,13 @@
 // Drives the real main window on the offscreen platform: buttons are
 // clicked, file dialogs answered as a user would, error boxes read.
 #include "FKorvane.h"
+#include "Graphics.h"
 #include "modal_driver.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -130,6 +133,27 @@ private slots:
         QVERIFY(!(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         const QPoint offset = form->frameGeometry().center() - form->screen()->geometry().center();
         QVERIFY2(offset.manhattanLength() <= 1, qPrintable(QString("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
+    // The form keeps the names it was designed with, but asks Qt only for
+    // installed faces: a missing one would cost a fontconfig search.
+    void designFontsAreDrawnWithInstalledFaces()
+    {
+        const QStringList installed = QFontDatabase::families();
+        QCOMPARE(form->FontName(), QString("MS Sans Serif"));
+        QCOMPARE(form->Memo1->FontName(), QString("Courier New"));
+        for (const QWidget* widget : {static_cast<const QWidget*>(form.get()), static_cast<const QWidget*>(form->Memo1)}) {
+            QCOMPARE(widget->font().pixelSize(), 11);
+            QVERIFY2(installed.contains(widget->font().family(), Qt::CaseInsensitive),
+                     qPrintable(widget->font().family() + " is not installed"));
+        }
+        QVERIFY(QFontInfo(form->Memo1->font()).fixedPitch());
+        // The library's font is the application's, so dialogs and the
+        // memo's document need no other face.
+        QCOMPARE(QApplication::font().family(), form->font().family());
+        QCOMPARE(platform::InstalledFamily("No Such Face"), QString("No Such Face"));
+        if (!installed.isEmpty())
+            QCOMPARE(platform::InstalledFamily(installed.first().toUpper()), installed.first().toUpper());
     }
 
     void tabMovesTheFocusThroughTheControlsAndIsNotTyped()
