@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace korvane {
@@ -16,9 +17,20 @@ constexpr auto kBreaks = [] {
     return breaks;
 }();
 
-// One lookup a byte rather than two comparisons: kept lines are walked.
+// Kept lines are walked eight bytes at a time: a word with no CR and no LF
+// is passed whole, and the last bytes go one lookup each.
 const char* LineEnd(const char* p, const char* end)
 {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (hasZeroByte(word ^ ('\n' * kOnes)) || hasZeroByte(word ^ ('\r' * kOnes)))
+            break;
+        p += 8;
+    }
     while (p < end && !kBreaks[static_cast<unsigned char>(*p)])
         ++p;
     return p;

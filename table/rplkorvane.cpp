@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -70,6 +71,33 @@ void AppendHex5(std::string& text, std::uint32_t value)
         text += digits[--count];
 }
 
+// The working text holds upper-case digits only, whose values are
+// (c & 0xF) + 9 * (c >> 6): no lookup, so blocks of 16 bytes vectorise.
+unsigned char PackedByte(unsigned char low, unsigned char high)
+{
+    return static_cast<unsigned char>((low & 0xF) + 9 * (low >> 6) + 16 * ((high & 0xF) + 9 * (high >> 6)));
+}
+
+// Byte k of the text becomes the digits 2k and 2k + 1. A block's digits
+// are copied out before its bytes are stored, and the stores stay below
+// the next block's digits, so packing in place reads no stored byte.
+void PackInPlace(char* text, std::size_t packed)
+{
+    constexpr std::size_t kBlock = 16;
+    std::size_t k = 0;
+    for (; k + kBlock <= packed; k += kBlock) {
+        unsigned char digits[2 * kBlock];
+        unsigned char bytes[kBlock];
+        std::memcpy(digits, text + 2 * k, sizeof digits);
+        for (std::size_t i = 0; i < kBlock; ++i)
+            bytes[i] = PackedByte(digits[2 * i], digits[2 * i + 1]);
+        std::memcpy(text + k, bytes, sizeof bytes);
+    }
+    for (; k < packed; ++k)
+        text[k] = static_cast<char>(PackedByte(static_cast<unsigned char>(text[2 * k]),
+                                               static_cast<unsigned char>(text[2 * k + 1])));
+}
+
 // One entry of a write: its name within its line, value and record offset.
 struct Entry {
     std::string_view name;  // within its line
@@ -81,7 +109,8 @@ struct Entry {
 // The name of a definition line, within the line.
 std::string_view NameOf(std::string_view line)
 {
-    const auto equals = line.find('=');
+    // Kept lines begin with it; others are searched.
+    const auto equals = !line.empty() && line[0] == '=' ? 0 : line.find('=');
     if (equals == std::string_view::npos)
         return {};
     // A plain loop: find_first_of calls memchr once per character.
@@ -132,6 +161,16 @@ constexpr auto kByteSteps = [] {
     return table;
 }();
 
+// Linearity again: two byte steps amount to kFirstOfPairSteps[lo] ^
+// kByteSteps[hi] of the crc xored with both bytes, two lookups that do not
+// wait for each other.
+constexpr auto kFirstOfPairSteps = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (std::uint32_t x = 0; x < 256; ++x)
+        table[x] = static_cast<std::uint16_t>((kByteSteps[x] >> 8) ^ kByteSteps[kByteSteps[x] & 0xFF]);
+    return table;
+}();
+
 }  // namespace
 
 std::string_view ExpandObject(std::string_view fileBytes, char* text)
@@ -148,8 +187,13 @@ std::string_view ExpandObject(std::string_view fileBytes, char* text)
 std::uint16_t NameHash(std::string_view name)
 {
     std::uint32_t crc = 0;
-    for (const char c : name)
-        crc = (crc >> 8) ^ kByteSteps[(crc ^ static_cast<unsigned char>(c)) & 0xFF];
+    std::size_t k = 0;
+    for (; k + 2 <= name.size(); k += 2) {
+        crc ^= static_cast<unsigned char>(name[k]) | std::uint32_t{static_cast<unsigned char>(name[k + 1])} << 8;
+        crc = kFirstOfPairSteps[crc & 0xFF] ^ kByteSteps[crc >> 8];
+    }
+    if (k < name.size())
+        crc = (crc >> 8) ^ kByteSteps[(crc ^ static_cast<unsigned char>(name[k])) & 0xFF];
     return static_cast<std::uint16_t>(crc);
 }
 
@@ -186,9 +230,15 @@ std::size_t KeywordAt(std::string_view line)
 
 }  // namespace
 
-std::uint32_t DefValue(std::string_view line)
+namespace {
+
+// The value after the first "EQU #" that starts at or after `from`.
+std::uint32_t ValueFrom(std::string_view line, std::size_t from)
 {
-    const auto keyword = KeywordAt(line);
+    const auto found = KeywordAt(line.substr(std::min(from, line.size())));
+    if (found == std::string_view::npos)
+        return 0;
+    const std::size_t keyword = from + found;
     if (keyword == std::string_view::npos)
         return 0;
     std::uint32_t value = 0;
@@ -199,6 +249,13 @@ std::uint32_t DefValue(std::string_view line)
         value = (value << 4) | static_cast<std::uint32_t>(digit);  // a ninth digit shifts the first out
     }
     return value;
+}
+
+}  // namespace
+
+std::uint32_t DefValue(std::string_view line)
+{
+    return ValueFrom(line, 0);
 }
 
 std::string DefLine(std::string_view name, std::uint32_t value)
@@ -279,7 +336,10 @@ ComposedTable ComposeTable(const TStrings& lines)
         const std::string_view line = list->Strings(i);
         Entry& entry = entries[static_cast<std::size_t>(i)];
         entry.name = NameOf(line);
-        entry.value = DefValue(line);
+        // In a line that begins with "=", "EQU #" cannot start before the
+        // name's last two characters: its space would have ended the name.
+        const bool kept = !line.empty() && line[0] == '=';
+        entry.value = ValueFrom(line, kept && entry.name.size() > 2 ? entry.name.size() - 2 : 0);
         if (entry.value > kMaxValue) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(entry.value));
@@ -353,11 +413,9 @@ ComposedTable ComposeTable(const TStrings& lines)
     for (int k = 0; k < all.Count(); ++k, p += 5)
         PutField(text + p, e[all[k] & 0xFFFFFFFF].offset, 5);
 
-    // Byte k is written only after characters 2k and 2k + 1 are read.
     table.length = t;
     const std::size_t packed = static_cast<std::size_t>(t / 2) + 1;
-    for (std::size_t k = 0; k < packed; ++k)
-        text[k] = static_cast<char>(DigitValue(text[2 * k]) + 16 * DigitValue(text[2 * k + 1]));
+    PackInPlace(text, packed);
     table.bytes.resize(header + packed);
     for (int b = 0; b < kBuckets; ++b) {
         table.moyenne += ' ';
