@@ -228,19 +228,14 @@ std::size_t KeywordAt(std::string_view line)
     return std::string_view::npos;
 }
 
-}  // namespace
-
-namespace {
-
 // The value after the first "EQU #" that starts at or after `from`.
 std::uint32_t ValueFrom(std::string_view line, std::size_t from)
 {
-    const auto found = KeywordAt(line.substr(std::min(from, line.size())));
+    from = std::min(from, line.size());
+    const auto found = KeywordAt(line.substr(from));
     if (found == std::string_view::npos)
         return 0;
     const std::size_t keyword = from + found;
-    if (keyword == std::string_view::npos)
-        return 0;
     std::uint32_t value = 0;
     for (std::size_t i = keyword + 5; i < line.size(); ++i) {
         const int digit = kHexDigitValues[static_cast<unsigned char>(line[i])];
