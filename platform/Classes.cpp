@@ -52,6 +52,21 @@ std::string TStrings::Text() const
     return text;
 }
 
+// Sized first, so the text is built without regrowing or copying a line.
+std::string TStringList::Text() const
+{
+    std::size_t size = 0;
+    for (const auto& item : items_)
+        size += item.first.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const auto& item : items_) {
+        text += item.first;
+        text += "\r\n";
+    }
+    return text;
+}
+
 void TStringList::Insert(int index, const std::string& line, Object object)
 {
     if (index < 0 || index > Count())

@@ -50,7 +50,7 @@ public:
     std::string operator[](int index) const { return Get(index); }
 
     // Every line followed by CR LF.
-    std::string Text() const;
+    virtual std::string Text() const;
 };
 
 // Unsorted, duplicates allowed.
@@ -67,6 +67,7 @@ public:
     void Delete(int index) override;
     void Clear() override { items_.clear(); }
     void Assign(const TStrings& source) override;
+    std::string Text() const override;
 
     // Direct access where a copy is not wanted.
     const std::string& Strings(int index) const { return items_.at(index).first; }

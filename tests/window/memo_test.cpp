@@ -47,6 +47,19 @@ private slots:
             list.Append("");
             l.Assign(list);
         }) << QByteArray("x\r\n\r\n") << 2;
+        QTest::newRow("assign: breaks inside a line split it") << QByteArray() << Edit([](auto& l) {
+            platform::TStringList list;
+            list.Append("a\rb\nc");
+            list.Append("d");
+            l.Assign(list);
+        }) << QByteArray("a\r\nb\r\nc\r\nd\r\n") << 4;
+        QTest::newRow("assign: a NUL inside a line ends the text") << QByteArray() << Edit([](auto& l) {
+            platform::TStringList list;
+            list.Append("a");
+            list.Append(std::string("b\0c", 3));
+            list.Append("d");
+            l.Assign(list);
+        }) << QByteArray("a\r\nb") << 2;
         QTest::newRow("clear") << QByteArray("a\r\n") << Edit([](auto& l) { l.Clear(); }) << QByteArray() << 0;
     }
 
