@@ -88,6 +88,7 @@ public:
     Item Get(int index) const { return items_.at(index); }
     Item operator[](int index) const { return items_[index]; }
     int Add(Item item) { items_.push_back(item); return Count() - 1; }
+    void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count)); }
     void Delete(int index) { items_.erase(items_.begin() + index); }
     void Clear() { items_.clear(); }
 

@@ -98,12 +98,14 @@ void PackInPlace(char* text, std::size_t packed)
                                                static_cast<unsigned char>(text[2 * k + 1])));
 }
 
-// One entry of a write: its name within its line, value and record offset.
+// One entry of a write, kept small: a fresh page costs more than finding
+// the name in its line again.
 struct Entry {
-    std::string_view name;  // within its line
+    std::uint64_t prefix = 0;  // of the bucket key
     std::uint32_t value = 0;
-    std::uint32_t offset = 0;
-    BucketKey key;
+    std::uint32_t offset = 0;  // of the record
+    std::uint16_t length = 0;  // of the name
+    std::uint8_t bucket = 0;
 };
 
 // The name of a definition line, within the line.
@@ -326,23 +328,28 @@ ComposedTable ComposeTable(const TStrings& lines)
     // written anywhere: the format has no room for it.
     const int n = list->Count();
     std::vector<Entry> entries(static_cast<std::size_t>(n));
+    int bucketSizes[kBuckets] = {};
     long length = RecordBaseAt(n) + 1;
     for (int i = 0; i < n; ++i) {
         const std::string_view line = list->Strings(i);
         Entry& entry = entries[static_cast<std::size_t>(i)];
-        entry.name = NameOf(line);
+        const std::string_view name = NameOf(line);
         // In a line that begins with "=", "EQU #" cannot start before the
         // name's last two characters: its space would have ended the name.
         const bool kept = !line.empty() && line[0] == '=';
-        entry.value = ValueFrom(line, kept && entry.name.size() > 2 ? entry.name.size() - 2 : 0);
+        entry.value = ValueFrom(line, kept && name.size() > 2 ? name.size() - 2 : 0);
         if (entry.value > kMaxValue) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(entry.value));
             throw ETableError(LineMessage(i + 1, "la valeur #" + std::string(hex) + " dépasse #FFFFF"));
         }
-        if (entry.name.size() > kMaxNameLength)
-            throw ETableError(LineMessage(i + 1, "le nom dépasse 255 caractères (" + std::to_string(entry.name.size()) + ")"));
-        length += 7 + 2 * static_cast<long>(entry.name.size());
+        if (name.size() > kMaxNameLength)
+            throw ETableError(LineMessage(i + 1, "le nom dépasse 255 caractères (" + std::to_string(name.size()) + ")"));
+        length += 7 + 2 * static_cast<long>(name.size());
+        entry.length = static_cast<std::uint16_t>(name.size());
+        entry.prefix = BucketKeyOf(name).prefix;
+        entry.bucket = static_cast<std::uint8_t>(NameHash(name) & 0x3F);
+        ++bucketSizes[entry.bucket];
     }
     if (length > kMaxObjectNibbles)
         throw ETableError("La table dépasse 131071 quartets (" + std::to_string(length) + ")");
@@ -362,10 +369,12 @@ ComposedTable ComposeTable(const TStrings& lines)
     text[base] = '0';
 
     TList buckets[kBuckets];
+    for (int b = 0; b < kBuckets; ++b)
+        buckets[b].Reserve(bucketSizes[b]);
     std::uint32_t r = 1;
     for (int i = 0; i < n; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
-        const std::string_view name = entry.name;
+        const std::string_view name = NameOf(list->Strings(i));
         entry.offset = r;
         char* record = text + base + r;
         PutField(record, entry.value, 5);
@@ -373,24 +382,26 @@ ComposedTable ComposeTable(const TStrings& lines)
         for (std::size_t k = 0; k < name.size(); ++k)
             std::copy_n(kByteFields[static_cast<unsigned char>(name[k])].data(), 2, record + 7 + 2 * k);
         r += 2 * static_cast<std::uint32_t>(name.size()) + 7;
-        buckets[NameHash(name) & 0x3F].Add(i);
-        entry.key = BucketKeyOf(name);
+        buckets[entry.bucket].Add(i);
     }
 
-    // The entries stand in for the names list: each holds its name and
-    // value, so the orders are compared without copying either.
+    // The entries stand in for the names list: each holds its value and
+    // bucket key, so the orders are compared without copying a name.
     // Each item of the value sort carries its value above its entry
     // number, so a comparison reads no other memory; the sort moves items
     // by comparison results alone, so the order is the same.
     const Entry* const e = entries.data();
     TList all;
+    all.Reserve(n);
     for (int i = 0; i < n; ++i)
         all.Add(static_cast<TList::Item>((std::uint64_t{e[i].value} << 32) | static_cast<std::uint32_t>(i)));
     all.Sort([](std::intptr_t a, std::intptr_t b) {
         return CompareValues(static_cast<std::int32_t>(a >> 32), static_cast<std::int32_t>(b >> 32));
     });
     for (auto& bucket : buckets)
-        bucket.Sort([e](std::intptr_t a, std::intptr_t b) { return CompareBucketKeys(e[a].key, e[b].key); });
+        bucket.Sort([e](std::intptr_t a, std::intptr_t b) {
+            return CompareBucketKeys({e[a].length, e[a].prefix}, {e[b].length, e[b].prefix});
+        });
 
     const long t = base + static_cast<long>(r);
     PutField(text + 5, static_cast<std::uint32_t>(t - 5), 5);
