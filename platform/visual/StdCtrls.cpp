@@ -103,7 +103,8 @@ void TMemoLines::Assign(const TStrings& source)
 // The memo's scroll bar is taller than that, so its first paint started
 // threads that cost more than the fill itself. Drawn in bands of 64 rows it
 // stays on this thread; the bar paints every pixel of its bands opaque, so
-// the bands give the same pixels.
+// the bands give the same pixels. Scaled screens are left to Qt: there, band
+// edges can fall between device pixels.
 class TBandedScrollBarStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -113,13 +114,11 @@ public:
     {
         constexpr int kBandRows = 64;
         const QRect area = option->rect;
-        if (control != CC_ScrollBar || area.height() <= kBandRows) {
+        if (control != CC_ScrollBar || area.height() <= kBandRows || painter->device()->devicePixelRatio() != 1) {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        const qreal ratio = painter->device()->devicePixelRatio();
-        QImage band(QSize(area.width(), kBandRows) * ratio, QImage::Format_ARGB32_Premultiplied);
-        band.setDevicePixelRatio(ratio);
+        QImage band(area.width(), kBandRows, QImage::Format_ARGB32_Premultiplied);
         for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
             band.fill(Qt::transparent);
             QPainter bandPainter(&band);
