@@ -91,11 +91,7 @@ void TMemoLines::Clear()
 
 void TMemoLines::Assign(const TStrings& source)
 {
-    if (&source == this)
-        return;
-    if (const auto* list = dynamic_cast<const TStringList*>(&source))
-        memo_.SetLines(*list);
-    else
+    if (&source != this)
         memo_.SetText(source.Text());
 }
 
@@ -160,33 +156,6 @@ void TMemo::SetText(std::string_view bytes)
     });
     if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
         text.chop(1);
-    setPlainText(text);
-}
-
-void TMemo::SetLines(const TStringList& lines)
-{
-    // A line holding a break or a NUL is more than one memo line, or ends the
-    // text: only SetText reads those right.
-    std::size_t bytes = 0;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const std::string& line = lines.Strings(i);
-        bool special = false;
-        for (const char c : line)
-            special |= (c == '\r') | (c == '\n') | (c == '\0');
-        if (special) {
-            SetText(lines.Text());
-            return;
-        }
-        bytes += line.size() + 2;
-    }
-    CheckFits(bytes);
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes - static_cast<std::size_t>(lines.Count())));
-    for (int i = 0; i < lines.Count(); ++i) {
-        const std::string& line = lines.Strings(i);
-        text.append(QLatin1String(line.data(), static_cast<qsizetype>(line.size())));
-        text += u'\n';
-    }
     setPlainText(text);
 }
 

@@ -69,8 +69,6 @@ public:
     // Replaces the text: CR LF, a lone CR and a lone LF each become one line
     // break, and the text ends at its first NUL.
     void SetText(std::string_view bytes);
-    // As SetText(lines.Text()), without building that text.
-    void SetLines(const TStringList& lines);
     // The text with its line breaks as CR LF; ETextEncodingError for a
     // character that has no byte.
     std::string Text() const;
