@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Classes.h"
+#include "layout.h"
 #include "SysUtils.h"
 
 #include <cstddef>
@@ -18,28 +19,18 @@ public:
     using Exception::Exception;
 };
 
-// Whole objects are composed and expanded in a working text of this size.
-inline constexpr std::size_t kWorkingTextSize = 0x20000;
-// Packing reads one or two nibbles past the object, so this is its limit.
-inline constexpr long kMaxObjectNibbles = 131071;
-inline constexpr std::uint32_t kMaxValue = 0xFFFFF;
-inline constexpr std::size_t kMaxNameLength = 255;
-// A table file larger than this does not fit the working text once its
-// object is expanded; the largest table the writer makes (T = 131071) does.
-inline constexpr std::int64_t kMaxTableFileSize = 8 + 65536;
-inline constexpr std::string_view kFileHeader = "HPHP48-S";
-inline constexpr std::string_view kProlog = "EEB20";
-
-// Value in Width nibbles, least significant first.
-std::string NibbleField(std::uint32_t value, int width);
-// The number Width digits of a nibble text spell from Pos, least significant first.
-std::uint32_t FieldValue(std::string_view text, std::size_t pos, int width);
-// Expands the object of a table file, every byte after the header as its
-// low and then its high digit, into text (kWorkingTextSize characters, which
-// the caller has checked it fits); returns the digits.
-std::string_view ExpandObject(std::string_view fileBytes, char* text);
-// CRC-16/KERMIT of the name's bytes; its low six bits pick the bucket.
-std::uint16_t NameHash(std::string_view name);
+// The layout's names, for the code that has not moved to layout:: yet.
+using layout::kFileHeader;
+using layout::kProlog;
+using layout::kWorkingTextSize;
+using layout::kMaxValue;
+using layout::kMaxNameLength;
+inline constexpr long kMaxObjectNibbles = static_cast<long>(layout::kMaxObjectNibbles);
+inline constexpr std::int64_t kMaxTableFileSize = static_cast<std::int64_t>(layout::kMaxTableFileSize);
+using layout::NibbleField;
+using layout::FieldValue;
+using layout::ExpandObject;
+using layout::NameHash;
 
 std::string DefName(std::string_view line);
 std::uint32_t DefValue(std::string_view line);

@@ -1,0 +1,120 @@
+#include "layout.h"
+
+#include <array>
+#include <cstring>
+
+namespace korvane::layout {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// A lookup, not a comparison: digits come in random order, and a branch on
+// each one is mispredicted often enough to dominate reading.
+constexpr auto kDigitValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (int code = 0; code < 256; ++code)
+        values[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(code > '9' ? code - 55 : code - 48);
+    return values;
+}();
+
+// The nibble step of the checksum: low nibble, then high nibble.
+constexpr std::uint32_t NibbleStep(std::uint32_t crc, unsigned nibble)
+{
+    return ((crc >> 4) ^ (((crc ^ nibble) & 0xF) * 0x1081)) & 0xFFFF;
+}
+
+// The checksum is linear, so two nibble steps over a byte b amount to
+// (crc >> 8) ^ kByteSteps[(crc ^ b) & 0xFF]: one lookup a byte.
+constexpr auto kByteSteps = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (std::uint32_t x = 0; x < 256; ++x)
+        table[x] = static_cast<std::uint16_t>(NibbleStep(NibbleStep(x, 0), 0));
+    return table;
+}();
+
+// Linearity again: two byte steps amount to kFirstOfPairSteps[lo] ^
+// kByteSteps[hi] of the crc xored with both bytes, two lookups that do not
+// wait for each other.
+constexpr auto kFirstOfPairSteps = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (std::uint32_t x = 0; x < 256; ++x)
+        table[x] = static_cast<std::uint16_t>((kByteSteps[x] >> 8) ^ kByteSteps[kByteSteps[x] & 0xFF]);
+    return table;
+}();
+
+// The working text holds upper-case digits only, whose values are
+// (c & 0xF) + 9 * (c >> 6): no lookup, so blocks of 16 bytes vectorise.
+unsigned char PackedByte(unsigned char low, unsigned char high)
+{
+    return static_cast<unsigned char>((low & 0xF) + 9 * (low >> 6) + 16 * ((high & 0xF) + 9 * (high >> 6)));
+}
+
+}  // namespace
+
+std::string NibbleField(std::uint32_t value, int width)
+{
+    std::string field(static_cast<std::size_t>(width), '0');
+    PutField(field.data(), value, width);
+    return field;
+}
+
+void PutField(char* text, std::uint32_t value, int width)
+{
+    for (int k = 0; k < width; ++k, value >>= 4)
+        text[k] = kHexDigits[value & 0xF];
+}
+
+std::uint32_t FieldValue(std::string_view text, std::size_t pos, int width)
+{
+    std::uint32_t value = 0;
+    for (int k = width - 1; k >= 0; --k)
+        value = value * 16 + kDigitValues[static_cast<unsigned char>(text[pos + static_cast<std::size_t>(k)])];
+    return value;
+}
+
+std::uint16_t NameHash(std::string_view name)
+{
+    std::uint32_t crc = 0;
+    std::size_t k = 0;
+    for (; k + 2 <= name.size(); k += 2) {
+        crc ^= static_cast<unsigned char>(name[k]) | std::uint32_t{static_cast<unsigned char>(name[k + 1])} << 8;
+        crc = kFirstOfPairSteps[crc & 0xFF] ^ kByteSteps[crc >> 8];
+    }
+    if (k < name.size())
+        crc = (crc >> 8) ^ kByteSteps[(crc ^ static_cast<unsigned char>(name[k])) & 0xFF];
+    return static_cast<std::uint16_t>(crc);
+}
+
+std::string_view ExpandObject(std::string_view fileBytes, char* text)
+{
+    const std::string_view object = fileBytes.substr(kFileHeader.size());
+    for (std::size_t k = 0; k < object.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(object[k]);
+        text[2 * k] = kHexDigits[byte & 0xF];
+        text[2 * k + 1] = kHexDigits[byte >> 4];
+    }
+    return std::string_view(text, 2 * object.size());
+}
+
+// A block's digits are copied out before its bytes are stored, and the
+// stores stay below the next block's digits, so packing in place reads no
+// stored byte.
+void PackInPlace(char* text, std::size_t packed)
+{
+    constexpr std::size_t kBlock = 16;
+    std::size_t k = 0;
+    for (; k + kBlock <= packed; k += kBlock) {
+        unsigned char digits[2 * kBlock];
+        unsigned char bytes[kBlock];
+        std::memcpy(digits, text + 2 * k, sizeof digits);
+        for (std::size_t i = 0; i < kBlock; ++i)
+            bytes[i] = PackedByte(digits[2 * i], digits[2 * i + 1]);
+        std::memcpy(text + k, bytes, sizeof bytes);
+    }
+    for (; k < packed; ++k)
+        text[k] = static_cast<char>(PackedByte(static_cast<unsigned char>(text[2 * k]),
+                                               static_cast<unsigned char>(text[2 * k + 1])));
+}
+
+}  // namespace korvane::layout

@@ -1,0 +1,104 @@
+// The definition table's layout, the one place that spells it: the file
+// header, the object's fixed fields, where each part of the object stands
+// for n entries, the limits of the fields, and the three encodings (nibble
+// text, nibble field, name hash) that the writer, the reader, the listing
+// and the verifier share.
+//
+// Positions and lengths count nibbles from the object's start. What the
+// format cannot hold (values above #FFFFF, names over 255 bytes, objects
+// over 131071 nibbles) is refused by the writer, not wrapped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane::layout {
+
+// The file: this header, then the object's nibbles two to a byte, low first.
+inline constexpr std::string_view kFileHeader = "HPHP48-S";
+// Every table file starts so; the eighth byte is the sending ROM's letter.
+inline constexpr std::string_view kFileMagic = "HPHP48-";
+
+// The fixed fields at the object's start.
+inline constexpr std::string_view kProlog = "EEB20";  // 0x02BEE as a 5-nibble field
+inline constexpr std::size_t kPrologAt = 0;
+inline constexpr std::size_t kSizeAt = 5;     // T - 5
+inline constexpr std::size_t kMarkerAt = 10;
+inline constexpr char kMarker = '2';
+inline constexpr std::size_t kCountAt = 11;   // n
+inline constexpr int kSizeWidth = 5;
+inline constexpr int kCountWidth = 5;
+// The first nibbles of a fresh object; the size field is written last.
+inline constexpr std::string_view kFreshStart = "EEB20000002";
+inline constexpr std::size_t kHeaderNibbles = 16;  // prolog, size, marker, count
+
+// Bucket slot b holds the start of bucket list b minus the slot's own position.
+inline constexpr int kBuckets = 64;
+inline constexpr int kBucketMask = kBuckets - 1;
+inline constexpr std::size_t kSlotsAt = 16;
+inline constexpr int kSlotWidth = 4;
+constexpr std::size_t SlotAt(int bucket) { return kSlotsAt + kSlotWidth * static_cast<std::size_t>(bucket); }
+
+// Bucket lists and the value index hold record offsets; a list ends with the terminator.
+inline constexpr int kOffsetWidth = 5;
+inline constexpr std::string_view kTerminator = "00000";
+inline constexpr std::size_t kBucketListsAt = SlotAt(kBuckets);  // 272
+
+constexpr std::size_t IndexAt(std::size_t n) { return kBucketListsAt + kOffsetWidth * (n + kBuckets); }
+constexpr std::size_t RecordBaseAt(std::size_t n) { return IndexAt(n) + kOffsetWidth * n; }
+inline constexpr char kRecordBase = '0';
+// A record offset counts from the record base, so the first record is at 1
+// and no offset is ever the terminator.
+inline constexpr std::uint32_t kFirstRecordOffset = 1;
+
+// A record: value, name length, then each name byte as a 2-nibble field.
+inline constexpr int kValueWidth = 5;
+inline constexpr int kNameLengthWidth = 2;
+inline constexpr int kByteWidth = 2;
+inline constexpr std::size_t kRecordNameAt = kValueWidth + kNameLengthWidth;
+constexpr std::size_t RecordLength(std::size_t nameLength) { return kRecordNameAt + kByteWidth * nameLength; }
+
+// T for n entries whose names add up to nameBytes.
+constexpr std::size_t ObjectLength(std::size_t n, std::size_t nameBytes)
+{
+    return RecordBaseAt(n) + 1 + n * RecordLength(0) + kByteWidth * nameBytes;
+}
+// Bytes stored after the header: floor(T/2) + 1, the last one partly or wholly beyond the object.
+constexpr std::size_t PackedLength(std::size_t objectLength) { return objectLength / 2 + 1; }
+constexpr std::size_t FileLength(std::size_t objectLength) { return kFileHeader.size() + PackedLength(objectLength); }
+
+// Limits of the fields, and of the working text the object is composed in.
+inline constexpr std::size_t kWorkingTextSize = 0x20000;
+// Packing reads one or two nibbles past the object, so this is its limit.
+inline constexpr std::size_t kMaxObjectNibbles = kWorkingTextSize - 1;
+inline constexpr std::uint32_t kMaxValue = 0xFFFFF;
+inline constexpr std::size_t kMaxNameLength = 255;
+// A larger file does not fit the working text once its object is expanded;
+// the largest table the writer makes (T = 131071) does.
+inline constexpr std::size_t kMaxTableFileSize = kFileHeader.size() + kWorkingTextSize / 2;
+
+static_assert(kBucketListsAt == 272 && IndexAt(0) == 592 && RecordBaseAt(1) == 602);
+static_assert(ObjectLength(0, 0) == 593 && ObjectLength(1, 1) == 612);
+static_assert(FileLength(kMaxObjectNibbles) == kMaxTableFileSize);
+
+// The W-character nibble field of value, least significant digit first.
+std::string NibbleField(std::uint32_t value, int width);
+// Writes the same field at text (value known to fit in width).
+void PutField(char* text, std::uint32_t value, int width);
+// The number width digits of a nibble text spell from pos, least significant
+// first; a digit above "9" counts as its code minus 55, any other as its code minus 48.
+std::uint32_t FieldValue(std::string_view text, std::size_t pos, int width);
+
+// CRC-16/KERMIT of the name's bytes; its low six bits pick the bucket.
+std::uint16_t NameHash(std::string_view name);
+inline int BucketOf(std::string_view name) { return NameHash(name) & kBucketMask; }
+
+// The object of a table file as nibble text: every byte after the header
+// as its low and then its high digit, into text (which has room for them).
+std::string_view ExpandObject(std::string_view fileBytes, char* text);
+// Packs nibble text in place: byte k from digits 2k and 2k + 1, for k below packed.
+void PackInPlace(char* text, std::size_t packed);
+
+}  // namespace korvane::layout
