@@ -1,6 +1,8 @@
 #include "definitiontext.h"
 
 #include "Files.h"
+#include "layout.h"
+#include "rplkorvane.h"
 
 #include <algorithm>
 #include <array>
@@ -36,73 +38,127 @@ const char* LineEnd(const char* p, const char* end)
     return p;
 }
 
-// Keeps the lines that begin with "=" of a text that comes in pieces. Only
-// an "=" at the start or right after a CR or LF can begin a kept line, so
-// the scan jumps from "=" to "=" with memchr and never walks the dropped
-// lines; a kept line cut by the end of a piece is finished from the next.
-class DefinitionFilter {
-public:
-    explicit DefinitionFilter(platform::TStringList& lines) : lines_(lines) {}
-
-    void Feed(std::string_view piece)
-    {
-        if (piece.empty())
-            return;
-        const char* const begin = piece.data();
-        const char* const end = begin + piece.size();
-        const char* p = begin;
-        if (open_) {
-            p = LineEnd(p, end);
-            Take(begin, p);
-            if (p == end)
-                return;
-            lines_.Append(std::move(line_));
-            line_.clear();
-            open_ = false;
-        }
-        while (const void* found = std::memchr(p, '=', static_cast<std::size_t>(end - p))) {
-            const char* q = static_cast<const char*>(found);
-            const bool lineStart = q == begin ? atLineStart_ : (q[-1] == '\n' || q[-1] == '\r');
-            if (!lineStart) {
-                p = q + 1;
-                continue;
-            }
-            p = LineEnd(q + 1, end);
-            if (p == end) {
-                Take(q, p);
-                open_ = true;
-                return;
-            }
-            lines_.Append(std::string(q, std::min<std::size_t>(static_cast<std::size_t>(p - q), kMaxLineLength)));
-        }
-        atLineStart_ = end[-1] == '\n' || end[-1] == '\r';
-    }
-
-    void Finish()
-    {
-        if (open_)
-            lines_.Append(std::move(line_));
-        open_ = false;
-    }
-
-private:
-    void Take(const char* from, const char* to)
-    {
-        const std::size_t room = kMaxLineLength - line_.size();
-        line_.append(from, std::min<std::size_t>(static_cast<std::size_t>(to - from), room));
-    }
-
-    platform::TStringList& lines_;
-    bool atLineStart_ = true;  // the text's start, or the last piece ended a line
-    bool open_ = false;        // line_ holds a kept line not ended yet
-    std::string line_;
-};
-
 }  // namespace
+
+DefinitionFilter::DefinitionFilter(Sink sink, bool countLines) : sink_(std::move(sink)), countLines_(countLines) {}
+
+bool DefinitionFilter::Feed(std::string_view piece)
+{
+    if (ended_)
+        return false;
+    const std::string_view text = platform::UpToNul(piece);
+    ended_ = text.size() < piece.size();
+    length_ += text.size();
+    const std::size_t starting = std::min(text.size(), sizeof start_ - startSize_);
+    std::memcpy(start_ + startSize_, text.data(), starting);
+    startSize_ += starting;
+
+    std::string_view rest = text;
+    if (!marked_) {
+        // The mark may come split over pieces of a pipe.
+        const std::size_t taken = std::min(rest.size(), kByteOrderMark.size() - mark_.size());
+        mark_.append(rest.data(), taken);
+        rest.remove_prefix(taken);
+        if (mark_.size() < kByteOrderMark.size() && kByteOrderMark.substr(0, mark_.size()) == mark_ && !ended_)
+            return true;
+        marked_ = true;
+        if (mark_ != kByteOrderMark)
+            Scan(mark_);
+    }
+    Scan(rest);
+    return !ended_;
+}
+
+void DefinitionFilter::Finish()
+{
+    if (!marked_) {
+        marked_ = true;
+        if (mark_ != kByteOrderMark)
+            Scan(mark_);
+    }
+    if (open_) {
+        open_ = false;
+        Hand(std::move(line_), openCut_);
+        line_.clear();
+    }
+}
+
+void DefinitionFilter::Hand(std::string&& line, bool cut)
+{
+    sink_(std::move(line), LinePlace{openNumber_, cut});
+}
+
+// CR LF, a lone CR and a lone LF are one break each; a CR LF may be split
+// between two spans, so the last byte counted is remembered.
+void DefinitionFilter::Count(const char* from, const char* to)
+{
+    if (!countLines_ || from >= to)
+        return;
+    const auto* s = reinterpret_cast<const unsigned char*>(from);
+    const std::size_t size = static_cast<std::size_t>(to - from);
+    std::size_t breaks = s[0] == '\r' || (s[0] == '\n' && !afterCr_);
+    // No dependency from one byte to the next, so this loop vectorises.
+    for (std::size_t i = 1; i < size; ++i)
+        breaks += static_cast<std::size_t>(s[i] == '\r') + static_cast<std::size_t>(s[i] == '\n' && s[i - 1] != '\r');
+    breaks_ += breaks;
+    afterCr_ = s[size - 1] == '\r';
+}
+
+void DefinitionFilter::Take(const char* from, const char* to)
+{
+    const std::size_t room = kMaxLineLength - line_.size();
+    const auto size = static_cast<std::size_t>(to - from);
+    if (size > room)
+        openCut_ = true;
+    line_.append(from, std::min(size, room));
+}
+
+void DefinitionFilter::Scan(std::string_view piece)
+{
+    if (piece.empty())
+        return;
+    const char* const begin = piece.data();
+    const char* const end = begin + piece.size();
+    const char* p = begin;
+    const char* counted = begin;  // breaks before it are counted
+    if (open_) {
+        p = LineEnd(p, end);
+        Take(begin, p);
+        counted = p;
+        if (p == end)
+            return;
+        open_ = false;
+        Hand(std::move(line_), openCut_);
+        line_.clear();
+    }
+    while (const void* found = std::memchr(p, '=', static_cast<std::size_t>(end - p))) {
+        const char* q = static_cast<const char*>(found);
+        const bool lineStart = q == begin ? atLineStart_ : (q[-1] == '\n' || q[-1] == '\r');
+        if (!lineStart) {
+            p = q + 1;
+            continue;
+        }
+        Count(counted, q);
+        openNumber_ = breaks_ + 1;
+        p = LineEnd(q + 1, end);
+        counted = p;
+        afterCr_ = false;
+        if (p == end) {
+            open_ = true;
+            openCut_ = false;
+            Take(q, p);
+            return;
+        }
+        const auto size = static_cast<std::size_t>(p - q);
+        Hand(std::string(q, std::min(size, kMaxLineLength)), size > kMaxLineLength);
+    }
+    Count(counted, end);
+    atLineStart_ = end[-1] == '\n' || end[-1] == '\r';
+}
 
 void KeepDefinitionLines(std::string_view text, platform::TStringList& lines)
 {
-    DefinitionFilter filter(lines);
+    DefinitionFilter filter([&](std::string&& line, LinePlace) { lines.Append(std::move(line)); });
     filter.Feed(text);
     filter.Finish();
 }
@@ -110,12 +166,71 @@ void KeepDefinitionLines(std::string_view text, platform::TStringList& lines)
 platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength)
 {
     platform::TStringList lines;
-    DefinitionFilter filter(lines);
+    DefinitionFilter filter([&](std::string&& line, LinePlace) { lines.Append(std::move(line)); });
     const std::size_t length = platform::ReadTextFilePieces(path, [&](std::string_view piece) { filter.Feed(piece); });
     filter.Finish();
     if (textLength)
         *textLength = length;
     return lines;
+}
+
+namespace {
+
+// Thrown through the reader to stop it at the text's end.
+struct TextEnded {};
+
+// The nibbles a kept line adds to the table: its record, its place in its
+// bucket list and its place in the value index.
+std::size_t EntryNibbles(std::string_view line)
+{
+    const std::size_t end = line.find_first_of("\t ", 1);
+    const std::size_t name = (end == std::string_view::npos ? line.size() : end) - 1;
+    return layout::ObjectLength(1, name) - layout::ObjectLength(0, 0);
+}
+
+}  // namespace
+
+DefinitionText ReadDefinitionText(const PieceReader& read, bool bounded)
+{
+    DefinitionText text;
+    std::size_t length = layout::ObjectLength(0, 0);
+    DefinitionFilter filter(
+        [&](std::string&& line, LinePlace place) {
+            if (bounded) {
+                length += EntryNibbles(line);
+                if (length > layout::kMaxObjectNibbles)
+                    throw ETableError("Ligne " + std::to_string(place.number) + " : la table dépasse " +
+                                      std::to_string(layout::kMaxObjectNibbles) + " quartets");
+            }
+            text.lines.Append(std::move(line));
+            text.places.push_back(place);
+        },
+        true);
+    try {
+        read([&](std::string_view piece) {
+            if (!filter.Feed(piece))
+                throw TextEnded{};
+        });
+    } catch (const TextEnded&) {
+    }
+    filter.Finish();
+    text.start = std::string(filter.Start());
+    return text;
+}
+
+DefinitionText ReadDefinitionText(const std::string& path, bool bounded)
+{
+    if (path == "-")
+        return ReadDefinitionText(
+            [](const std::function<void(std::string_view)>& piece) {
+                const std::string bytes = platform::ReadStandardInput();
+                for (std::size_t at = 0; at < bytes.size(); at += 64 * 1024)
+                    piece(std::string_view(bytes).substr(at, 64 * 1024));
+            },
+            bounded);
+    return ReadDefinitionText(
+        [&](const std::function<void(std::string_view)>& piece) { platform::ReadTextFilePieces(path, piece); },
+        bounded);
 }
 
 }  // namespace korvane

@@ -76,7 +76,7 @@ std::string_view NameOf(std::string_view line)
     return line.substr(equals + 1, end - equals - 1);
 }
 
-std::string LineMessage(int line, const std::string& what)
+std::string LineMessage(std::size_t line, const std::string& what)
 {
     return "Ligne " + std::to_string(line) + " : " + what;
 }
@@ -198,7 +198,7 @@ long ObjectLength(const TStrings& lines)
     return length;
 }
 
-ComposedTable ComposeTable(const TStrings& lines)
+ComposedTable ComposeTable(const TStrings& lines, const std::vector<std::size_t>* lineNumbers)
 {
     // Names are looked at in place, so lines of another kind are copied once.
     const auto* list = dynamic_cast<const TStringList*>(&lines);
@@ -222,13 +222,14 @@ ComposedTable ComposeTable(const TStrings& lines)
         // name's last two characters: its space would have ended the name.
         const bool kept = !line.empty() && line[0] == '=';
         entry.value = ValueFrom(line, kept && name.size() > 2 ? name.size() - 2 : 0);
+        const std::size_t number = lineNumbers ? (*lineNumbers)[static_cast<std::size_t>(i)] : static_cast<std::size_t>(i) + 1;
         if (entry.value > kMaxValue) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(entry.value));
-            throw ETableError(LineMessage(i + 1, "la valeur #" + std::string(hex) + " dépasse #FFFFF"));
+            throw ETableError(LineMessage(number, "la valeur #" + std::string(hex) + " dépasse #FFFFF"));
         }
         if (name.size() > kMaxNameLength)
-            throw ETableError(LineMessage(i + 1, "le nom dépasse 255 caractères (" + std::to_string(name.size()) + ")"));
+            throw ETableError(LineMessage(number, "le nom dépasse 255 caractères (" + std::to_string(name.size()) + ")"));
         length += 7 + 2 * static_cast<long>(name.size());
         entry.length = static_cast<std::uint16_t>(name.size());
         entry.prefix = BucketKeyOf(name).prefix;
@@ -303,6 +304,7 @@ ComposedTable ComposeTable(const TStrings& lines)
     for (int k = 0; k < all.Count(); ++k, p += 5)
         PutField(text + p, e[all[k] & 0xFFFFFFFF].offset, 5);
 
+    table.entries = n;
     table.length = t;
     const std::size_t packed = static_cast<std::size_t>(t / 2) + 1;
     PackInPlace(text, packed);
@@ -312,6 +314,16 @@ ComposedTable ComposeTable(const TStrings& lines)
         table.moyenne += std::to_string(buckets[b].Count());
     }
     return table;
+}
+
+void WriteTableFile(const std::string& path, const ComposedTable& table)
+{
+    platform::TReplacingFile file(path);
+    file.Open();
+    const auto header = kFileHeader.size();
+    file.Write(table.bytes.data(), header);
+    file.Write(table.bytes.data() + header, table.bytes.size() - header);
+    file.Commit();
 }
 
 ETableError NotATable(const std::string& path)
@@ -410,12 +422,7 @@ void TRPLKorvane::setConvert(bool value)
     if (!value)
         return;
     const ComposedTable table = ComposeTable(*fliste);
-    platform::TReplacingFile file(fFileName);
-    file.Open();
-    const auto header = kFileHeader.size();
-    file.Write(table.bytes.data(), header);
-    file.Write(table.bytes.data() + header, table.bytes.size() - header);
-    file.Commit();
+    WriteTableFile(fFileName, table);
     fmoyenne = table.moyenne;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -58,12 +59,18 @@ long ObjectLength(const platform::TStrings& lines);
 // A table composed from definition lines, ready to be written.
 struct ComposedTable {
     std::string bytes;    // file header and packed object
+    int entries = 0;
     long length = 0;      // the object's length in nibbles
     std::string moyenne;  // entries per bucket, each count after a space
 };
 
-// Raises ETableError for the first line the format cannot hold.
-ComposedTable ComposeTable(const platform::TStrings& lines);
+// Raises ETableError for the first line the format cannot hold, giving its
+// number in lineNumbers when given, else its place in lines from 1.
+ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<std::size_t>* lineNumbers = nullptr);
+
+// Writes a composed table as the file path, replacing the file whole;
+// EInOutError on a failing step.
+void WriteTableFile(const std::string& path, const ComposedTable& table);
 
 // Replaces lines with the definition lines of a table file's bytes, in value
 // order; raises ETableError (naming path) and leaves lines alone when the

@@ -1,0 +1,292 @@
+#include "verify.h"
+
+#include "controlbytes.h"
+#include "layout.h"
+#include "rplkorvane.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+namespace korvane {
+
+using namespace layout;
+
+namespace {
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "#%05X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string Number(std::size_t value) { return std::to_string(value); }
+
+enum Kind {
+    kHeader, kFileSize, kFixedFields, kProlog_, kMarker_, kSizeField, kCount, kRecordBase_, kRecords,
+    kSlot, kTerminatorKind, kBucketEnd, kOffset, kHash, kBucketOrder, kValueOrder, kBucketOnce, kIndexOnce,
+    kKinds
+};
+
+class Verifier {
+public:
+    explicit Verifier(std::string_view bytes) : bytes_(bytes) {}
+
+    std::vector<Finding> Run()
+    {
+        Verify();
+        return std::move(findings_);
+    }
+
+private:
+    void Report(Kind kind, std::size_t where, std::string message)
+    {
+        if (seen_[kind])
+            return;
+        seen_[kind] = true;
+        findings_.push_back({where, std::move(message)});
+    }
+
+    // A record's name, read from its start (known to be whole).
+    std::string NameAt(std::size_t at) const
+    {
+        const std::size_t length = FieldValue(object_, at + kValueWidth, kNameLengthWidth);
+        std::string name(length, '\0');
+        for (std::size_t k = 0; k < length; ++k)
+            name[k] = static_cast<char>(FieldValue(object_, at + kRecordNameAt + kByteWidth * k, kByteWidth));
+        return name;
+    }
+
+    void Verify();
+
+    std::string_view bytes_;
+    std::string_view object_;
+    std::unique_ptr<char[]> text_;
+    std::array<bool, kKinds> seen_{};
+    std::vector<Finding> findings_;
+};
+
+void Verifier::Verify()
+{
+    const std::size_t size = bytes_.size();
+    const std::size_t header = kFileHeader.size();
+    if (size < header) {
+        Report(kHeader, 0, "le fichier n'a que " + Number(size) + " octets, moins que son en-tête");
+        return;
+    }
+    const unsigned char letter = static_cast<unsigned char>(bytes_[header - 1]);
+    if (bytes_.substr(0, kFileMagic.size()) != kFileMagic || letter < 'A' || letter > 'Z')
+        Report(kHeader, 0, "l'en-tête n'est pas HPHP48- suivi d'une lettre majuscule");
+    if (size > layout::kMaxTableFileSize) {
+        Report(kFileSize, 0, "le fichier a " + Number(size) + " octets, plus que les " +
+                                 Number(layout::kMaxTableFileSize) + " de la plus grande table");
+        return;
+    }
+    text_ = std::make_unique<char[]>(kWorkingTextSize);
+    object_ = ExpandObject(bytes_, text_.get());
+    const std::string_view o = object_;
+    if (o.size() < kHeaderNibbles) {
+        Report(kFixedFields, 0, "l'objet n'a que " + Number(o.size()) + " quartets, moins que ses champs fixes");
+        return;
+    }
+    if (o.substr(kPrologAt, kProlog.size()) != kProlog)
+        Report(kProlog_, kPrologAt, "le prologue est " + std::string(o.substr(kPrologAt, kProlog.size())) +
+                                        " au lieu de " + std::string(kProlog));
+    if (o[kMarkerAt] != kMarker)
+        Report(kMarker_, kMarkerAt, std::string("le marqueur est ") + o[kMarkerAt] + " au lieu de " + kMarker);
+
+    const std::size_t t = FieldValue(o, kSizeAt, kSizeWidth) + kSizeAt;
+    if (t > layout::kMaxObjectNibbles)
+        Report(kSizeField, kSizeAt, "le champ de taille donne " + Number(t) + " quartets, plus que " +
+                                        Number(layout::kMaxObjectNibbles));
+    else if (FileLength(t) != size)
+        Report(kSizeField, kSizeAt, "le champ de taille donne " + Number(t) + " quartets, soit un fichier de " +
+                                        Number(FileLength(t)) + " octets ; celui-ci en a " + Number(size));
+    // Nothing is read past the object as its size gives it, nor past the data.
+    const std::size_t end = std::min(t, o.size());
+
+    const std::size_t n = FieldValue(o, kCountAt, kCountWidth);
+    const std::size_t index = IndexAt(n);
+    const std::size_t base = RecordBaseAt(n);
+    if (base >= end) {
+        Report(kCount, kCountAt, Number(n) + " entrées demandent plus de " + Number(base) +
+                                     " quartets ; l'objet en a " + Number(end));
+        return;
+    }
+    if (o[base] != kRecordBase)
+        Report(kRecordBase_, base, std::string("la base des enregistrements est ") + o[base] + " au lieu de " +
+                                       kRecordBase);
+
+    // The records, one after another from the base: where each starts.
+    std::vector<std::uint8_t> isStart(end - base, 0);
+    std::size_t records = 0;
+    std::size_t at = base + kFirstRecordOffset;
+    while (at < end) {
+        if (at + kRecordNameAt > end ||
+            at + RecordLength(FieldValue(o, at + kValueWidth, kNameLengthWidth)) > end) {
+            Report(kRecords, at, "l'enregistrement qui commence ici dépasse la fin de l'objet (" + Number(end) + ")");
+            break;
+        }
+        isStart[at - base] = 1;
+        ++records;
+        at += RecordLength(FieldValue(o, at + kValueWidth, kNameLengthWidth));
+    }
+    if (at == end && end < t)
+        Report(kRecords, end, "les données finissent avant l'objet, dont la taille est " + Number(t));
+    if (records != n && !seen_[kRecords])
+        Report(kCount, kCountAt, "n vaut " + Number(n) + " mais la zone des enregistrements en tient " +
+                                     Number(records));
+
+    auto recordAt = [&](std::size_t field) -> std::size_t {
+        const std::size_t offset = FieldValue(o, field, kOffsetWidth);
+        if (offset == 0 || base + offset >= end || !isStart[offset])
+            return 0;
+        return base + offset;
+    };
+
+    // The bucket lists, followed by their terminators rather than their slots.
+    std::vector<std::uint8_t> inBuckets(end - base, 0), inIndex(end - base, 0);
+    bool walked = true;
+    std::size_t p = kBucketListsAt;
+    for (int b = 0; b < kBuckets && walked; ++b) {
+        const std::size_t slot = FieldValue(o, SlotAt(b), kSlotWidth);
+        if (slot != p - SlotAt(b))
+            Report(kSlot, SlotAt(b), "la case du seau " + Number(b) + " vaut " + Number(slot) +
+                                         " ; sa liste commence à " + Number(p) + ", soit " + Number(p - SlotAt(b)));
+        BucketKey previous{0, 0};
+        for (bool first = true;; first = false) {
+            if (p + kOffsetWidth > index) {
+                Report(kTerminatorKind, p, "la liste du seau " + Number(b) +
+                                               " n'a pas de terminateur avant l'index des valeurs (" +
+                                               Number(index) + ")");
+                walked = false;
+                break;
+            }
+            if (o.substr(p, kOffsetWidth) == kTerminator) {
+                p += kOffsetWidth;
+                break;
+            }
+            if (const std::size_t record = recordAt(p)) {
+                ++inBuckets[record - base];
+                const std::string name = NameAt(record);
+                if (BucketOf(name) != b)
+                    Report(kHash, p, "le nom " + EscapeControlBytes(name) + " est dans la liste du seau " + Number(b) +
+                                         " ; son empreinte le met dans le seau " + Number(BucketOf(name)));
+                const BucketKey key = BucketKeyOf(name);
+                if (!first && CompareBucketKeys(previous, key) > 0)
+                    Report(kBucketOrder, p, "le nom " + EscapeControlBytes(name) + " est avant son prédécesseur dans l'ordre du seau " +
+                                                Number(b) + " (longueur, puis préfixe inversé)");
+                previous = key;
+            } else {
+                Report(kOffset, p, "le décalage " + Number(FieldValue(o, p, kOffsetWidth)) +
+                                       " ne mène pas au début d'un enregistrement");
+            }
+            p += kOffsetWidth;
+        }
+    }
+    if (walked && p != index)
+        Report(kBucketEnd, p, "les listes des seaux finissent à " + Number(p) + " ; l'index des valeurs de " +
+                                  Number(n) + " entrées commence à " + Number(index));
+
+    std::int32_t previous = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        const std::size_t field = index + kOffsetWidth * c;
+        const std::size_t record = recordAt(field);
+        if (!record) {
+            Report(kOffset, field, "le décalage " + Number(FieldValue(o, field, kOffsetWidth)) +
+                                       " ne mène pas au début d'un enregistrement");
+            continue;
+        }
+        ++inIndex[record - base];
+        const auto value = static_cast<std::int32_t>(FieldValue(o, record, kValueWidth));
+        if (c > 0 && CompareValues(previous, value) > 0)
+            Report(kValueOrder, field, "la valeur " + Hex(static_cast<std::uint32_t>(value)) +
+                                           " suit la valeur plus grande " +
+                                           Hex(static_cast<std::uint32_t>(previous)) + " dans l'index");
+        previous = value;
+    }
+
+    for (std::size_t r = 0; r < isStart.size(); ++r) {
+        if (!isStart[r])
+            continue;
+        if (walked && inBuckets[r] != 1)
+            Report(kBucketOnce, base + r, "l'enregistrement qui commence ici est listé " + Number(inBuckets[r]) +
+                                              " fois dans les seaux au lieu d'une");
+        if (inIndex[r] != 1)
+            Report(kIndexOnce, base + r, "l'enregistrement qui commence ici est listé " + Number(inIndex[r]) +
+                                             " fois dans l'index des valeurs au lieu d'une");
+    }
+}
+
+}  // namespace
+
+bool StartsAsTable(std::string_view bytes)
+{
+    return bytes.substr(0, kFileMagic.size()) == kFileMagic;
+}
+
+std::vector<Finding> VerifyTable(std::string_view fileBytes)
+{
+    return Verifier(fileBytes).Run();
+}
+
+TextChecker::TextChecker() : length_(ObjectLength(0, 0)) {}
+
+void TextChecker::Check(std::string_view line, LinePlace place)
+{
+    auto report = [&](std::string message) { findings_.push_back({place.number, std::move(message)}); };
+    if (place.cut)
+        report("ligne coupée à " + Number(kMaxLineLength) + " caractères, sa fin est perdue");
+
+    const std::string name = DefName(line);
+    const std::uint32_t value = DefValue(line);
+    if (name.size() > kMaxNameLength)
+        report("le nom dépasse " + Number(kMaxNameLength) + " caractères (" + Number(name.size()) + ")");
+
+    constexpr std::string_view kKeyword = "EQU #";
+    const std::size_t keyword = line.find(kKeyword);
+    if (keyword == std::string_view::npos) {
+        report("pas de « EQU # » : la valeur lue est 0");
+    } else {
+        const std::size_t digitsAt = keyword + kKeyword.size();
+        std::size_t digits = 0;
+        while (digitsAt + digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digitsAt + digits])))
+            ++digits;
+        const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
+        if (digits == 0 || digitsAt + digits < tokenEnd)
+            report("la valeur « " + EscapeControlBytes(line.substr(digitsAt, tokenEnd - digitsAt)) +
+                   " » n'est pas toute en chiffres hexadécimaux : elle est lue " + Hex(value));
+        if (digits > 8)
+            report("la valeur a " + Number(digits) + " chiffres : seuls les 8 derniers comptent, elle est lue " +
+                   Hex(value));
+        if (line.find('\t') == std::string_view::npos)
+            report("pas de tabulation après le nom");
+    }
+    if (value > kMaxValue)
+        report("la valeur " + Hex(value) + " dépasse #FFFFF");
+
+    length_ += ObjectLength(1, name.size()) - ObjectLength(0, 0);
+    if (length_ > layout::kMaxObjectNibbles) {
+        // Past the limit no table can be made, so names are no longer kept:
+        // an endless text costs no more memory than one table's names.
+        if (!overAt_)
+            overAt_ = place.number;
+        return;
+    }
+    const auto [first, added] = names_.emplace(name, place.number);
+    if (!added)
+        report("le nom " + EscapeControlBytes(name) + " est déjà défini ligne " + Number(first->second));
+}
+
+std::vector<Finding> TextChecker::Finish()
+{
+    if (overAt_)
+        findings_.push_back({overAt_, "la table dépasserait " + Number(layout::kMaxObjectNibbles) + " quartets (" +
+                                          Number(length_) + ")"});
+    return std::move(findings_);
+}
+
+}  // namespace korvane
