@@ -1,128 +1,302 @@
 // korvane-cli: HP48 definition tables for build scripts. Converts definition
-// text to a table file, loads a table back to text, and dumps its structure.
+// text to a table file, loads a table back to text, dumps, checks and
+// searches it. Every error names its file: "korvane-cli: PATH: message".
 #include "Files.h"
+#include "Paths.h"
+#include "controlbytes.h"
 #include "definitiontext.h"
+#include "lookup.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
+#include "usage.h"
+#include "verify.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* kStandard = "-";
 
-platform::TStringList ReadDefinitions(const std::string& path)
+// A failure of one file: its path and what went wrong with it.
+struct Failure {
+    std::string path;
+    std::string message;
+};
+
+std::string Shown(const std::string& path) { return korvane::EscapeControlBytes(path); }
+
+void Say(const std::string& path, const std::string& message)
 {
-    if (path != kStandard)
-        return korvane::ReadDefinitionFile(path);
-    platform::TStringList lines;
-    const std::string bytes = platform::ReadStandardInput();
-    korvane::KeepDefinitionLines(platform::UpToNul(bytes), lines);
-    return lines;
+    std::cerr << "korvane-cli: " << Shown(path) << ": " << message << '\n';
 }
 
-void Convert(const std::string& textPath, const std::string& tablePath, bool verbose)
+// The window's text for the error, or, where the window would say only that
+// the file could not be opened or was refused, what the path really names.
+std::string Cause(const std::string& path, const platform::Exception& e, bool writing)
 {
-    korvane::TRPLKorvane component(nullptr);
-    component.setListe(ReadDefinitions(textPath));
-    if (tablePath == kStandard) {
-        const korvane::ComposedTable table = korvane::ComposeTable(component.liste());
-        platform::WriteStandardOutput(table.bytes);
-        component.setMoyenne(table.moyenne);
-    } else {
-        component.setFileName(tablePath);
-        component.setConvert(true);
+    const auto* io = dynamic_cast<const platform::EInOutError*>(&e);
+    const bool opening = dynamic_cast<const platform::EFOpenError*>(&e) ||
+                         dynamic_cast<const platform::EFCreateError*>(&e);
+    if (!opening && !(io && (io->ErrorCode() == 2 || io->ErrorCode() == 3 || io->ErrorCode() == 5)))
+        return e.Message();
+    if (path == kStandard)
+        return e.Message();
+    switch (platform::InspectPath(path)) {
+    case platform::PathState::Folder: return "Est un dossier, pas un fichier";
+    case platform::PathState::MissingFolder: return "Dossier introuvable";
+    case platform::PathState::Unreachable: return "Accès au dossier refusé";
+    case platform::PathState::Missing: return writing ? "Accès au dossier refusé" : "Fichier introuvable";
+    case platform::PathState::File: break;
     }
-    if (verbose) {
-        const long length = korvane::ObjectLength(component.liste());
-        std::fprintf(stderr, "entries: %d\nnibbles: %ld\nbytes: %ld\nbuckets:%s\n",
-                     component.liste().Count(), length,
-                     static_cast<long>(korvane::kFileHeader.size()) + length / 2 + 1,
-                     component.moyenne().c_str());
+    return io && io->ErrorCode() != 5 ? e.Message() : "Accès au fichier refusé";
+}
+
+// Runs one step on path, turning what it raises into a failure of that path.
+template <class F>
+auto On(const std::string& path, bool writing, F&& step)
+{
+    try {
+        return step();
+    } catch (const korvane::ETableError& e) {
+        // The reader's refusal names the file itself; here the path leads.
+        if (e.Message() == korvane::NotATable(path).Message())
+            throw Failure{path, "N'est pas une table de définitions valide."};
+        throw Failure{path, platform::DisplayText(e.Message())};
+    } catch (const platform::Exception& e) {
+        throw Failure{path, platform::DisplayText(Cause(path, e, writing))};
     }
 }
 
-void Load(const std::string& tablePath, const std::string& textPath)
+// A path of the file system for the same-file test; none for a stream.
+std::string InputFile(const std::string& path)
 {
-    korvane::TRPLKorvane component(nullptr);
-    if (tablePath == kStandard) {
-        platform::TStringList lines;
-        korvane::ReadTable(platform::ReadStandardInput(), "-", lines);
-        component.setListe(lines);
-    } else {
-        component.setFileName(tablePath);
-        component.setLoad(true);
-    }
-    const std::string text = component.liste().Text();
-    if (textPath == kStandard)
-        platform::WriteStandardOutput(text);
-    else
-        platform::SaveTextFile(textPath, text);
+    return path == kStandard ? platform::StandardInputPath() : path;
 }
 
-void Dump(const std::string& tablePath)
+void RefuseOwnInput(const std::string& input, const std::string& output)
 {
-    const platform::TStringList lines = tablePath == kStandard
-        ? korvane::ListStructure(platform::ReadStandardInput(), "-")
-        : korvane::ReadStructure(tablePath);
+    const std::string out = output == kStandard ? platform::StandardOutputPath() : output;
+    if (platform::SameFile(InputFile(input), out))
+        throw Failure{output, "Est aussi le fichier lu : rien n'est écrit."};
+}
+
+// Lines for standard output; on a terminal, names cannot take it over.
+std::string Joined(const platform::TStrings& lines, const char* end, bool toTerminal)
+{
     std::string out;
     for (int i = 0; i < lines.Count(); ++i) {
-        out += lines.Strings(i);
-        out += '\n';
+        out += toTerminal ? korvane::EscapeControlBytes(lines.Get(i)) : lines.Get(i);
+        out += end;
     }
-    platform::WriteStandardOutput(out);
+    return out;
+}
+
+bool ToTerminal(const std::string& path)
+{
+    return path == kStandard && platform::StandardOutputIsTerminal();
+}
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    On(path, true, [&] {
+        if (path == kStandard)
+            platform::WriteStandardOutput(bytes);
+        else
+            platform::SaveTextFile(path, bytes);
+    });
+}
+
+std::string ReadTable(const std::string& path)
+{
+    return On(path, false, [&] {
+        return path == kStandard ? platform::ReadStandardInput()
+                                 : korvane::ReadTableFile(path, korvane::kMaxTableFileSize);
+    });
+}
+
+int Convert(const std::string& textPath, const std::string& tablePath, bool verbose)
+{
+    if (tablePath == kStandard && platform::StandardOutputIsTerminal())
+        throw Failure{tablePath, "La sortie standard est un terminal : une table binaire n'y est pas écrite."};
+    RefuseOwnInput(textPath, tablePath);
+    const korvane::DefinitionText text = On(textPath, false, [&] { return korvane::ReadDefinitionText(textPath, true); });
+    if (korvane::StartsAsTable(text.start))
+        throw Failure{textPath, "Est une table, pas un texte de définitions (load la lit)."};
+    std::vector<std::size_t> numbers;
+    for (const korvane::LinePlace& place : text.places) {
+        numbers.push_back(place.number);
+        if (place.cut)
+            std::cerr << "korvane-cli: " << Shown(textPath) << ':' << place.number
+                      << ": Avertissement : ligne coupée à " << korvane::kMaxLineLength << " caractères\n";
+    }
+    if (text.lines.Count() == 0)
+        Say(textPath, "Avertissement : aucune ligne de définition, la table écrite est vide");
+
+    const korvane::ComposedTable table = On(textPath, false, [&] { return korvane::ComposeTable(text.lines, &numbers); });
+    On(tablePath, true, [&] {
+        if (tablePath == kStandard)
+            platform::WriteStandardOutput(table.bytes);
+        else
+            korvane::WriteTableFile(tablePath, table);
+    });
+    if (verbose)
+        std::fprintf(stderr, "entries: %d\nnibbles: %ld\nbytes: %zu\nbuckets:%s\n", table.entries, table.length,
+                     table.bytes.size(), table.moyenne.c_str());
+    return 0;
+}
+
+int Load(const std::string& tablePath, const std::string& textPath, bool lf)
+{
+    if (textPath != kStandard) {
+        RefuseOwnInput(tablePath, textPath);
+        if (platform::InspectPath(textPath) == platform::PathState::File) {
+            std::string start;
+            try {
+                start = korvane::ReadTableFile(textPath, korvane::kMaxTableFileSize).substr(0, 8);
+            } catch (const platform::Exception&) {
+                // Larger than any table, or unreadable: the save says why.
+            }
+            if (korvane::StartsAsTable(start))
+                throw Failure{textPath, "Est une table : load n'écrit pas de texte par-dessus."};
+        }
+    }
+    const std::string bytes = ReadTable(tablePath);
+    platform::TStringList lines;
+    On(tablePath, false, [&] { korvane::ReadTable(bytes, tablePath, lines); });
+    Write(textPath, Joined(lines, lf ? "\n" : "\r\n", ToTerminal(textPath)));
+    return 0;
+}
+
+int Dump(const std::string& tablePath)
+{
+    const std::string bytes = ReadTable(tablePath);
+    const platform::TStringList listing = On(tablePath, false, [&] { return korvane::ListStructure(bytes, tablePath); });
+    Write(kStandard, Joined(listing, "\n", ToTerminal(kStandard)));
+    return 0;
+}
+
+// Findings go to standard output, one a line; failures to read, to standard error.
+int Check(const std::vector<std::string>& paths)
+{
+    int status = 0;
+    for (const std::string& path : paths) {
+        try {
+            std::string head = On(path, false, [&] {
+                if (path == kStandard)
+                    return platform::ReadStandardInput();
+                platform::TUntypedFile file;
+                file.Assign(path);
+                file.Reset(platform::TUntypedFile::Mode::ReadOnly);
+                const auto size = static_cast<std::size_t>(
+                    std::min<std::int64_t>(file.FileSize(), korvane::kMaxTableFileSize + 1));
+                std::string bytes(size, '\0');
+                file.BlockRead(bytes.data(), bytes.size());
+                file.Close();
+                return bytes;
+            });
+            std::string out;
+            if (korvane::StartsAsTable(head)) {
+                for (const korvane::Finding& f : korvane::VerifyTable(head))
+                    out += Shown(path) + ": nibble " + std::to_string(f.where) + ": " + f.message + '\n';
+            } else {
+                korvane::TextChecker checker;
+                korvane::DefinitionFilter filter(
+                    [&](std::string&& line, korvane::LinePlace place) { checker.Check(line, place); }, true);
+                if (path == kStandard) {
+                    filter.Feed(head);
+                } else {
+                    std::string().swap(head);
+                    On(path, false, [&] {
+                        platform::ReadTextFilePieces(path, [&](std::string_view piece) { filter.Feed(piece); });
+                    });
+                }
+                filter.Finish();
+                for (const korvane::Finding& f : checker.Finish())
+                    out += Shown(path) + ':' + std::to_string(f.where) + ": " + f.message + '\n';
+            }
+            if (!out.empty()) {
+                status = 1;
+                Write(kStandard, out);
+            }
+        } catch (const Failure& f) {
+            Say(f.path, f.message);
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int Find(const std::string& tablePath, const std::vector<std::string>& names, const std::string* valueText)
+{
+    const std::string bytes = ReadTable(tablePath);
+    korvane::TableLookup lookup = On(tablePath, false, [&] { return korvane::TableLookup(bytes, tablePath); });
+    int status = 0;
+    platform::TStringList found;
+    auto report = [&](const std::vector<korvane::TableEntry>& entries, const std::string& what, const char* missing) {
+        for (const korvane::TableEntry& entry : entries)
+            found.Append(korvane::DefLine(entry.name, entry.value));
+        if (entries.empty()) {
+            Say(tablePath, Shown(what) + ": " + missing);
+            status = 1;
+        }
+    };
+    On(tablePath, false, [&] {
+        if (valueText) {
+            report(lookup.ByValue(*cli::ParseValue(*valueText)), *valueText, "Aucune entrée de cette valeur");
+        }
+        for (const std::string& name : names)
+            report(lookup.ByName(name), name, "Aucune entrée de ce nom");
+    });
+    Write(kStandard, Joined(found, "\n", ToTerminal(kStandard)));
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"HP48 definition tables: text to table file and back"};
-    app.name("korvane-cli");
-    app.set_version_flag("--version", "korvane-cli " KORVANE_VERSION);
-    app.require_subcommand(1);
-
-    std::string text, table;
-    bool verbose = false;
-    std::string loadText = kStandard;
-
-    auto* convert = app.add_subcommand("convert", "Write the definition lines of TEXT as the table file TABLE");
-    convert->add_option("TEXT", text, "Definitions text ('-' for standard input)")->required();
-    convert->add_option("TABLE", table, "Table file to write ('-' for standard output)")->required();
-    convert->add_flag("-v,--verbose", verbose, "Print entries, nibbles, bytes and bucket counts to standard error");
-
-    auto* load = app.add_subcommand("load", "Write the lines of the table file TABLE as text, in value order");
-    load->add_option("TABLE", table, "Table file ('-' for standard input)")->required();
-    load->add_option("TEXT", loadText, "Text file to write (standard output when omitted or '-')");
-
-    auto* dump = app.add_subcommand("dump", "List the raw structure of the table file TABLE");
-    dump->add_option("TABLE", table, "Table file ('-' for standard input)")->required();
-
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    cli::Request request;
     try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        request = cli::Parse(arguments);
+    } catch (const cli::UsageError& e) {
+        std::cerr << "korvane-cli: " << korvane::EscapeControlBytes(e.what()) << "\n"
+                  << "Try 'korvane-cli --help'.\n";
         return 2;
     }
+    if (request.command == "help") {
+        std::cout << cli::kHelp;
+        return 0;
+    }
+    if (request.command == "version") {
+        std::cout << "korvane-cli " KORVANE_VERSION "\n";
+        return 0;
+    }
 
+    const std::vector<std::string>& a = request.arguments;
     try {
-        if (*convert)
-            Convert(text, table, verbose);
-        else if (*load)
-            Load(table, loadText);
-        else if (*dump)
-            Dump(table);
-    } catch (const platform::Exception& e) {
-        std::cerr << "korvane-cli: " << platform::DisplayText(e.Message()) << '\n';
+        if (request.command == "convert")
+            return Convert(a[0], a[1], request.verbose);
+        if (request.command == "load")
+            return Load(a[0], a.size() > 1 ? a[1] : kStandard, request.lf);
+        if (request.command == "dump")
+            return Dump(a[0]);
+        if (request.command == "check")
+            return Check(a);
+        if (request.command == "find")
+            return Find(a[0], std::vector<std::string>(a.begin() + 1, a.end()),
+                        request.value ? &*request.value : nullptr);
+    } catch (const Failure& f) {
+        Say(f.path, f.message);
         return 1;
     } catch (const std::exception& e) {
-        std::cerr << "korvane-cli: " << e.what() << '\n';
+        std::cerr << "korvane-cli: " << korvane::EscapeControlBytes(e.what()) << '\n';
         return 1;
     }
     return 0;
