@@ -112,10 +112,28 @@ void Write(const std::string& path, const std::string& bytes)
     });
 }
 
+// Standard input up to one byte past limit, so that no input can take more.
+std::string ReadStandardInputUpTo(std::size_t limit)
+{
+    struct Full {};
+    std::string bytes;
+    try {
+        platform::ReadStandardInputPieces([&](std::string_view piece) {
+            bytes.append(piece.substr(0, limit + 1 - bytes.size()));
+            if (bytes.size() > limit)
+                throw Full{};
+        });
+    } catch (const Full&) {
+    }
+    return bytes;
+}
+
+constexpr auto kTableLimit = static_cast<std::size_t>(korvane::kMaxTableFileSize);
+
 std::string ReadTable(const std::string& path)
 {
     return On(path, false, [&] {
-        return path == kStandard ? platform::ReadStandardInput()
+        return path == kStandard ? ReadStandardInputUpTo(kTableLimit)
                                  : korvane::ReadTableFile(path, korvane::kMaxTableFileSize);
     });
 }
@@ -189,7 +207,7 @@ int Check(const std::vector<std::string>& paths)
         try {
             std::string head = On(path, false, [&] {
                 if (path == kStandard)
-                    return platform::ReadStandardInput();
+                    return ReadStandardInputUpTo(kTableLimit);
                 platform::TUntypedFile file;
                 file.Assign(path);
                 file.Reset(platform::TUntypedFile::Mode::ReadOnly);

@@ -76,6 +76,9 @@ std::string ReadTextFile(const std::string& path);
 std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece);
 // All of standard input, as it comes.
 std::string ReadStandardInput();
+// Standard input handed to piece a buffer's worth at a time, until it ends
+// or piece throws.
+void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece);
 // A text ends at its first NUL.
 std::string_view UpToNul(std::string_view bytes);
 // Saves text, replacing the file as a whole: EFCreateError when it cannot be

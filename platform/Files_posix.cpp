@@ -421,3 +421,15 @@ void WriteStandardOutput(const std::string& bytes)
 }
 
 }  // namespace platform
+
+namespace platform {
+
+void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece)
+{
+    ForEachPiece(STDIN_FILENO, [&](std::string_view bytes) {
+        piece(bytes);
+        return true;
+    });
+}
+
+}  // namespace platform

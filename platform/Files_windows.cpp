@@ -318,3 +318,24 @@ void WriteStandardOutput(const std::string& bytes)
 }
 
 }  // namespace platform
+
+namespace platform {
+
+void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece)
+{
+    const HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
+    char chunk[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(handle, chunk, sizeof chunk, &got, nullptr)) {
+            if (::GetLastError() == ERROR_BROKEN_PIPE)
+                return;
+            throw EReadError();
+        }
+        if (got == 0)
+            return;
+        piece(std::string_view(chunk, got));
+    }
+}
+
+}  // namespace platform

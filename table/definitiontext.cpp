@@ -222,11 +222,7 @@ DefinitionText ReadDefinitionText(const std::string& path, bool bounded)
 {
     if (path == "-")
         return ReadDefinitionText(
-            [](const std::function<void(std::string_view)>& piece) {
-                const std::string bytes = platform::ReadStandardInput();
-                for (std::size_t at = 0; at < bytes.size(); at += 64 * 1024)
-                    piece(std::string_view(bytes).substr(at, 64 * 1024));
-            },
+            [](const std::function<void(std::string_view)>& piece) { platform::ReadStandardInputPieces(piece); },
             bounded);
     return ReadDefinitionText(
         [&](const std::function<void(std::string_view)>& piece) { platform::ReadTextFilePieces(path, piece); },
