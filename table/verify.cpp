@@ -187,6 +187,11 @@ void Verifier::Verify()
             p += kOffsetWidth;
         }
     }
+    if (walked && p != index) {
+        const std::size_t listed = (p - kBucketListsAt) / kOffsetWidth - kBuckets;
+        Report(kCount, kCountAt, "n vaut " + Number(n) + " mais les listes des seaux tiennent " + Number(listed) +
+                                     " entrées");
+    }
     if (walked && p != index)
         Report(kBucketEnd, p, "les listes des seaux finissent à " + Number(p) + " ; l'index des valeurs de " +
                                   Number(n) + " entrées commence à " + Number(index));
