@@ -226,6 +226,46 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// korvane-cli's block: what it says for each case, after the target's path.
+// It names the real cause where the window says only that a step failed.
+struct CliSays {
+    const char* name;
+    const char* convert;  // "" when the write succeeds
+    const char* load;
+};
+const CliSays kCliSays[] = {
+    {"FullDisk", "Disque plein.", "Erreur d'écriture dans le flux."},
+    {"FileSizeLimit", "Disque plein.", "Erreur d'écriture dans le flux."},
+    {"DevFullAsTarget", "Disque plein.", "Erreur d'écriture dans le flux."},
+    {"ReadOnlyTarget", "Accès au fichier refusé.", "Accès au fichier refusé."},
+    {"ReadOnlyFolderNewFile", "Accès au dossier refusé.", "Accès au dossier refusé."},
+    {"ReadOnlyFolderWritableFile", "", ""},
+    {"MissingFolder", "Dossier introuvable.", "Dossier introuvable."},
+    {"FolderGivenAsFile", "Est un dossier, pas un fichier.", "Est un dossier, pas un fichier."},
+    {"PermissionDenied", "Accès au fichier refusé.", "Accès au fichier refusé."},
+};
+
+std::string CliMessage(const Case& c, const std::string& target, bool load)
+{
+    for (const CliSays& says : kCliSays) {
+        const std::string message = load ? says.load : says.convert;
+        if (std::string(says.name) == c.name)
+            return message.empty() ? "" : "korvane-cli: " + target + ": " + message + "\n";
+    }
+    return "no message for " + std::string(c.name);
+}
+
+// load refuses to write a text over a table, so its earlier target is a
+// text, rewritten in place to keep the case's mode and owner.
+const std::string kEarlierText = "=OLD1\tEQU #00001 *\r\n";
+void EarlierTextForLoad(Scene& scene)
+{
+    if (!scene.earlier)
+        return;
+    std::ofstream(scene.target, std::ios::binary | std::ios::trunc) << kEarlierText;
+    scene.earlier = kEarlierText;
+}
+
 enum class Path { ComponentConvert, ComponentLoad, SaveTextFile, CliConvert, CliLoad };
 
 std::string PathName(Path p)
@@ -327,9 +367,6 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
     const std::string componentMessage = ok ? "" : platform::InOutErrorMessage(c.writeCode);
     const std::string textMessage = ok ? ""
         : c.failsInWrite ? "Erreur d'écriture dans le flux" : "Ne peut créer le fichier " + scene.target;
-    auto cliSays = [](const std::string& message) {
-        return message.empty() ? "" : "korvane-cli: " + platform::DisplayText(message) + "\n";
-    };
 
     switch (path) {
     case Path::ComponentConvert: {
@@ -397,16 +434,17 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
         if (o.status == 127)
             GTEST_SKIP() << "korvane-cli cannot be run by the case's user";
         EXPECT_EQ(o.status, ok ? 0 : 1);
-        EXPECT_EQ(o.said, cliSays(componentMessage));
+        EXPECT_EQ(o.said, CliMessage(c, scene.target, false));
         ExpectTargetWholeOrNew(scene, newTable, ok);
         break;
     }
     case Path::CliLoad: {
+        EarlierTextForLoad(scene);
         const Outcome o = RunCli(scene, {"load", inputTable, scene.target});
         if (o.status == 127)
             GTEST_SKIP() << "korvane-cli cannot be run by the case's user";
         EXPECT_EQ(o.status, ok ? 0 : 1);
-        EXPECT_EQ(o.said, cliSays(textMessage));
+        EXPECT_EQ(o.said, CliMessage(c, scene.target, true));
         ExpectTargetWholeOrNew(scene, loadedText, ok);
         break;
     }
