@@ -1,7 +1,10 @@
 // korvane-cli: HP48 definition tables for build scripts. Converts definition
 // text to a table file, loads a table back to text, and dumps its structure.
-#include "Files.h"
+#include "composer.h"
 #include "definitiontext.h"
+#include "Files.h"
+#include "layout.h"
+#include "reader.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
 
@@ -41,7 +44,7 @@ void Convert(const std::string& textPath, const std::string& tablePath, bool ver
         const long length = korvane::ObjectLength(component.liste());
         std::fprintf(stderr, "entries: %d\nnibbles: %ld\nbytes: %ld\nbuckets:%s\n",
                      component.liste().Count(), length,
-                     static_cast<long>(korvane::kFileHeader.size()) + length / 2 + 1,
+                     static_cast<long>(korvane::layout::kFileHeader.size()) + length / 2 + 1,
                      component.moyenne().c_str());
     }
 }

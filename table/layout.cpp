@@ -65,6 +65,18 @@ void PutField(char* text, std::uint32_t value, int width)
         text[k] = kHexDigits[value & 0xF];
 }
 
+void AppendHex(std::string& text, std::uint32_t value, int minDigits)
+{
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = kHexDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0 || count < minDigits);
+    while (count > 0)
+        text += digits[--count];
+}
+
 std::uint32_t FieldValue(std::string_view text, std::size_t pos, int width)
 {
     std::uint32_t value = 0;

@@ -91,6 +91,28 @@ void PutField(char* text, std::uint32_t value, int width);
 // first; a digit above "9" counts as its code minus 55, any other as its code minus 48.
 std::uint32_t FieldValue(std::string_view text, std::size_t pos, int width);
 
+// Hexadecimal text, most significant digit first, as definition lines and
+// the listing write values: upper case, at least minDigits digits.
+void AppendHex(std::string& text, std::uint32_t value, int minDigits);
+
+namespace detail {
+// Either case, -1 for any other character: a lookup rather than branches
+// that random digits mispredict.
+inline constexpr auto kHexTextValues = [] {
+    struct Values { signed char of[256]; } values{};
+    for (int code = 0; code < 256; ++code)
+        values.of[code] = static_cast<signed char>(
+            code >= '0' && code <= '9'   ? code - '0'
+            : code >= 'A' && code <= 'F' ? code - 'A' + 10
+            : code >= 'a' && code <= 'f' ? code - 'a' + 10
+                                         : -1);
+    return values;
+}();
+}  // namespace detail
+
+// The value of a hexadecimal digit of either case, -1 for any other character.
+inline int HexDigitValue(char c) { return detail::kHexTextValues.of[static_cast<unsigned char>(c)]; }
+
 // CRC-16/KERMIT of the name's bytes; its low six bits pick the bucket.
 std::uint16_t NameHash(std::string_view name);
 inline int BucketOf(std::string_view name) { return NameHash(name) & kBucketMask; }
