@@ -148,7 +148,7 @@ ComposedTable ComposeTable(const platform::TStrings& lines)
     all.Reserve(n);
     for (int i = 0; i < n; ++i)
         all.Add(ValueKeyOf(e[i].value, static_cast<std::uint32_t>(i)));
-    all.Sort(CompareByValue);
+    all.Sort([](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
     for (auto& bucket : buckets)
         bucket.Sort([e](std::intptr_t a, std::intptr_t b) {
             return CompareInBucket({e[a].length, e[a].prefix}, {e[b].length, e[b].prefix});

@@ -63,14 +63,16 @@ std::uint32_t DefValue(std::string_view line)
 
 std::string DefLine(std::string_view name, std::uint32_t value)
 {
-    std::string line;
-    line.reserve(name.size() + 16);
-    line += '=';
-    line += name;
-    line += '\t';
-    line += kKeyword;
-    layout::AppendHex(line, value, layout::kValueWidth);
-    line += " *";
+    // Sized once and filled in place: the reader makes one a record.
+    const auto digits = static_cast<std::size_t>(layout::HexLength(value, layout::kValueWidth));
+    std::string line(1 + name.size() + 1 + kKeyword.size() + digits + 2, '*');
+    char* p = line.data();
+    *p++ = '=';
+    p = std::copy(name.begin(), name.end(), p);
+    *p++ = '\t';
+    p = std::copy(kKeyword.begin(), kKeyword.end(), p);
+    layout::PutHex(p, value, layout::kValueWidth);
+    p[digits] = ' ';  // the last character stays "*"
     return line;
 }
 
