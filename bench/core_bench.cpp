@@ -1,7 +1,9 @@
 // The table operations in-process: text filter, writer, reader and dump, at
 // 10, 100, 1000 entries and the largest table the format holds.
+#include "composer.h"
 #include "definitiontext.h"
 #include "inputs.h"
+#include "reader.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
 

@@ -1,8 +1,8 @@
 // Times the table write at 10n entries against n, in one process,
 // alternately; prints "pair A B" in seconds for bench/compare.
 //   korvane-bench-growth WARMUP_PAIRS PAIRS
+#include "composer.h"
 #include "inputs.h"
-#include "rplkorvane.h"
 
 #include <chrono>
 #include <cstdio>

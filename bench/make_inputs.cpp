@@ -1,6 +1,6 @@
 // Writes the inputs that bench/compare times the tools on into a folder.
+#include "composer.h"
 #include "inputs.h"
-#include "rplkorvane.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,7 +1,7 @@
 // The window's file commands in-process on the offscreen platform, after
 // their dialogs: "Open Text File", "Load HP48 File" and the structure dump.
+#include "composer.h"
 #include "inputs.h"
-#include "rplkorvane.h"
 #include "window_steps.h"
 
 #include <benchmark/benchmark.h>

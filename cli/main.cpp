@@ -6,6 +6,10 @@
 #include "controlbytes.h"
 #include "definitiontext.h"
 #include "lookup.h"
+#include "composer.h"
+#include "definitionline.h"
+#include "layout.h"
+#include "reader.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
 #include "usage.h"
@@ -128,13 +132,13 @@ std::string ReadStandardInputUpTo(std::size_t limit)
     return bytes;
 }
 
-constexpr auto kTableLimit = static_cast<std::size_t>(korvane::kMaxTableFileSize);
+constexpr auto kTableLimit = static_cast<std::size_t>(korvane::layout::kMaxTableFileSize);
 
 std::string ReadTable(const std::string& path)
 {
     return On(path, false, [&] {
         return path == kStandard ? ReadStandardInputUpTo(kTableLimit)
-                                 : korvane::ReadTableFile(path, korvane::kMaxTableFileSize);
+                                 : korvane::ReadTableFile(path, korvane::layout::kMaxTableFileSize);
     });
 }
 
@@ -176,7 +180,7 @@ int Load(const std::string& tablePath, const std::string& textPath, bool lf)
         if (platform::InspectPath(textPath) == platform::PathState::File) {
             std::string start;
             try {
-                start = korvane::ReadTableFile(textPath, korvane::kMaxTableFileSize).substr(0, 8);
+                start = korvane::ReadTableFile(textPath, korvane::layout::kMaxTableFileSize).substr(0, 8);
             } catch (const platform::Exception&) {
                 // Larger than any table, or unreadable: the save says why.
             }
@@ -212,7 +216,7 @@ int Check(const std::vector<std::string>& paths)
                 file.Assign(path);
                 file.Reset(platform::TUntypedFile::Mode::ReadOnly);
                 const auto size = static_cast<std::size_t>(
-                    std::min<std::int64_t>(file.FileSize(), korvane::kMaxTableFileSize + 1));
+                    std::min<std::int64_t>(file.FileSize(), korvane::layout::kMaxTableFileSize + 1));
                 std::string bytes(size, '\0');
                 file.BlockRead(bytes.data(), bytes.size());
                 file.Close();

@@ -1,7 +1,6 @@
 // The structure listing on any file's bytes: it either lists the file or
 // refuses it with its message; it never reads outside the data.
 #include "fuzz_check.h"
-#include "rplkorvane.h"
 #include "structuredump.h"
 
 #include <cstdint>

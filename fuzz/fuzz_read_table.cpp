@@ -1,7 +1,7 @@
 // The table reader on any file's bytes: it either reads entries or refuses
 // the file with its message, leaving the lines it was given as they were.
 #include "fuzz_check.h"
-#include "rplkorvane.h"
+#include "reader.h"
 
 #include <cstdint>
 #include <string>

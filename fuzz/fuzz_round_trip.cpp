@@ -1,9 +1,12 @@
 // Definition lines written as a table and read back give the same entries, as
 // a multiset, in value order; lines the format cannot hold are refused with
 // the message of the first one, before anything is composed.
+#include "composer.h"
+#include "definitionline.h"
 #include "entry_stream.h"
 #include "fuzz_check.h"
-#include "rplkorvane.h"
+#include "layout.h"
+#include "reader.h"
 #include "structuredump.h"
 
 #include <algorithm>
@@ -19,17 +22,17 @@ std::string ExpectedRefusal(const std::vector<fuzz_stream::Entry>& entries)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
         char text[96];
-        if (e.value > korvane::kMaxValue) {
+        if (e.value > korvane::layout::kMaxValue) {
             std::snprintf(text, sizeof text, "Ligne %zu : la valeur #%X dépasse #FFFFF", i + 1, e.value);
             return text;
         }
-        if (e.name.size() > korvane::kMaxNameLength) {
+        if (e.name.size() > korvane::layout::kMaxNameLength) {
             std::snprintf(text, sizeof text, "Ligne %zu : le nom dépasse 255 caractères (%zu)", i + 1, e.name.size());
             return text;
         }
         length += 17 + 2 * static_cast<long>(e.name.size());
     }
-    if (length > korvane::kMaxObjectNibbles)
+    if (length > static_cast<long>(korvane::layout::kMaxObjectNibbles))
         return "La table dépasse 131071 quartets (" + std::to_string(length) + ")";
     return {};
 }

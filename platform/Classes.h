@@ -58,7 +58,9 @@ class TStringList : public TStrings {
 public:
     TStringList() = default;
     TStringList(const TStringList& other) : TStrings(), items_(other.items_) {}
+    TStringList(TStringList&& other) noexcept : TStrings(), items_(std::move(other.items_)) {}
     TStringList& operator=(const TStringList& other) { items_ = other.items_; return *this; }
+    TStringList& operator=(TStringList&& other) noexcept { items_ = std::move(other.items_); return *this; }
 
     int Count() const override { return static_cast<int>(items_.size()); }
     std::string Get(int index) const override { return items_.at(index).first; }
@@ -79,10 +81,11 @@ private:
     std::vector<std::pair<std::string, Object>> items_;
 };
 
-// A list of pointer-sized items.
-class TList {
+// A list of items of one type; the library's TList holds pointer-sized ones.
+template <class T>
+class TListOf {
 public:
-    using Item = std::intptr_t;
+    using Item = T;
 
     int Count() const { return static_cast<int>(items_.size()); }
     Item Get(int index) const { return items_.at(index); }
@@ -130,6 +133,8 @@ private:
 
     std::vector<Item> items_;
 };
+
+using TList = TListOf<std::intptr_t>;
 
 // Calls f(line) for each line of text: CR LF, a lone CR and a lone LF each
 // end a line, and a final line break opens no empty line.

@@ -2,7 +2,7 @@
 
 #include "Files.h"
 #include "layout.h"
-#include "rplkorvane.h"
+#include "tableerror.h"
 
 #include <algorithm>
 #include <array>

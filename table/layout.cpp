@@ -7,16 +7,7 @@ namespace korvane::layout {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// A lookup, not a comparison: digits come in random order, and a branch on
-// each one is mispredicted often enough to dominate reading.
-constexpr auto kDigitValues = [] {
-    std::array<std::uint8_t, 256> values{};
-    for (int code = 0; code < 256; ++code)
-        values[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(code > '9' ? code - 55 : code - 48);
-    return values;
-}();
+using detail::kHexDigits;
 
 // The nibble step of the checksum: low nibble, then high nibble.
 constexpr std::uint32_t NibbleStep(std::uint32_t crc, unsigned nibble)
@@ -59,18 +50,25 @@ std::string NibbleField(std::uint32_t value, int width)
     return field;
 }
 
-void PutField(char* text, std::uint32_t value, int width)
+int HexLength(std::uint32_t value, int minDigits)
 {
-    for (int k = 0; k < width; ++k, value >>= 4)
+    int count = 1;
+    while (count < 8 && value >> (4 * count) != 0)
+        ++count;
+    return count < minDigits ? minDigits : count;
+}
+
+void PutHex(char* text, std::uint32_t value, int minDigits)
+{
+    for (int k = HexLength(value, minDigits) - 1; k >= 0; --k, value >>= 4)
         text[k] = kHexDigits[value & 0xF];
 }
 
-std::uint32_t FieldValue(std::string_view text, std::size_t pos, int width)
+void AppendHex(std::string& text, std::uint32_t value, int minDigits)
 {
-    std::uint32_t value = 0;
-    for (int k = width - 1; k >= 0; --k)
-        value = value * 16 + kDigitValues[static_cast<unsigned char>(text[pos + static_cast<std::size_t>(k)])];
-    return value;
+    const std::size_t at = text.size();
+    text.resize(at + static_cast<std::size_t>(HexLength(value, minDigits)));
+    PutHex(text.data() + at, value, minDigits);
 }
 
 std::uint16_t NameHash(std::string_view name)

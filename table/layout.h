@@ -83,13 +83,62 @@ static_assert(kBucketListsAt == 272 && IndexAt(0) == 592 && RecordBaseAt(1) == 6
 static_assert(ObjectLength(0, 0) == 593 && ObjectLength(1, 1) == 612);
 static_assert(FileLength(kMaxObjectNibbles) == kMaxTableFileSize);
 
+namespace detail {
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+// A lookup, not a comparison: digits come in random order, and a branch on
+// each one is mispredicted often enough to dominate reading.
+inline constexpr auto kDigitValues = [] {
+    struct Values { std::uint8_t of[256]; } values{};
+    for (int code = 0; code < 256; ++code)
+        values.of[code] = static_cast<std::uint8_t>(code > '9' ? code - 55 : code - 48);
+    return values;
+}();
+}  // namespace detail
+
 // The W-character nibble field of value, least significant digit first.
 std::string NibbleField(std::uint32_t value, int width);
-// Writes the same field at text (value known to fit in width).
-void PutField(char* text, std::uint32_t value, int width);
+// Writes the same field at text (value known to fit in width). Inline, as
+// the writer calls it for every name byte.
+inline void PutField(char* text, std::uint32_t value, int width)
+{
+    for (int k = 0; k < width; ++k, value >>= 4)
+        text[k] = detail::kHexDigits[value & 0xF];
+}
 // The number width digits of a nibble text spell from pos, least significant
-// first; a digit above "9" counts as its code minus 55, any other as its code minus 48.
-std::uint32_t FieldValue(std::string_view text, std::size_t pos, int width);
+// first; a digit above "9" counts as its code minus 55, any other as its code
+// minus 48. Inline, as the reader calls it for every name byte.
+inline std::uint32_t FieldValue(std::string_view text, std::size_t pos, int width)
+{
+    std::uint32_t value = 0;
+    for (int k = width - 1; k >= 0; --k)
+        value = value * 16 + detail::kDigitValues.of[static_cast<unsigned char>(text[pos + static_cast<std::size_t>(k)])];
+    return value;
+}
+
+// Hexadecimal text, most significant digit first, as definition lines and
+// the listing write values: upper case, at least minDigits digits.
+int HexLength(std::uint32_t value, int minDigits);
+// Writes those HexLength(value, minDigits) digits at text.
+void PutHex(char* text, std::uint32_t value, int minDigits);
+void AppendHex(std::string& text, std::uint32_t value, int minDigits);
+
+namespace detail {
+// Either case, -1 for any other character: a lookup rather than branches
+// that random digits mispredict.
+inline constexpr auto kHexTextValues = [] {
+    struct Values { signed char of[256]; } values{};
+    for (int code = 0; code < 256; ++code)
+        values.of[code] = static_cast<signed char>(
+            code >= '0' && code <= '9'   ? code - '0'
+            : code >= 'A' && code <= 'F' ? code - 'A' + 10
+            : code >= 'a' && code <= 'f' ? code - 'a' + 10
+                                         : -1);
+    return values;
+}();
+}  // namespace detail
+
+// The value of a hexadecimal digit of either case, -1 for any other character.
+inline int HexDigitValue(char c) { return detail::kHexTextValues.of[static_cast<unsigned char>(c)]; }
 
 // CRC-16/KERMIT of the name's bytes; its low six bits pick the bucket.
 std::uint16_t NameHash(std::string_view name);

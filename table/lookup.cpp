@@ -1,7 +1,8 @@
 #include "lookup.h"
 
 #include "layout.h"
-#include "rplkorvane.h"
+#include "composer.h"
+#include "reader.h"
 
 namespace korvane {
 
@@ -61,13 +62,13 @@ std::vector<TableEntry> TableLookup::ByValue(std::uint32_t value)
     const std::size_t index = IndexAt(n_);
     auto valueOf = [&](std::size_t c) {
         ++recordsRead_;
-        return static_cast<std::int32_t>(Field(RecordAt(index + kOffsetWidth * c), kValueWidth));
+        return Field(RecordAt(index + kOffsetWidth * c), kValueWidth);
     };
     // The first place whose value is not below the one sought.
     std::size_t lo = 0, hi = n_;
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (CompareValues(valueOf(mid), static_cast<std::int32_t>(value)) < 0)
+        if (CompareByValue(ValueKeyOf(valueOf(mid), 0), ValueKeyOf(value, 0)) < 0)
             lo = mid + 1;
         else
             hi = mid;

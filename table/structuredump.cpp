@@ -1,17 +1,25 @@
 #include "structuredump.h"
 
-#include "rplkorvane.h"
+#include "layout.h"
+#include "reader.h"
 
 #include <memory>
 #include <utility>
 
 namespace korvane {
 
+using namespace layout;
+
+namespace {
+
+// Slots, bucket lists and index offsets are listed this many to a line.
+constexpr int kPerLine = 8;
+
+}  // namespace
+
 platform::TStringList ListStructure(std::string_view fileBytes, const std::string& path)
 {
-    const auto size = static_cast<std::int64_t>(fileBytes.size());
-    const auto header = static_cast<std::int64_t>(kFileHeader.size());
-    if (size > kMaxDumpFileSize || size < header)
+    if (fileBytes.size() > kMaxTableFileSize || fileBytes.size() < kFileHeader.size())
         throw NotATable(path);
 
     auto digits = std::make_unique<char[]>(kWorkingTextSize);
@@ -25,60 +33,60 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
     };
 
     platform::TStringList listing;
-    listing.Append(std::string(take(0, 16)));
+    listing.Append(std::string(take(0, kHeaderNibbles)));
 
-    take(16, 256);
-    for (int i = 0; i < 8; ++i) {
+    take(kSlotsAt, kBucketListsAt - kSlotsAt);
+    for (int i = 0; i < kBuckets / kPerLine; ++i) {
         std::string line;
-        for (int j = 0; j < 8; ++j) {
-            line += text.substr(16 + 4 * static_cast<std::size_t>(8 * i + j), 4);
+        for (int j = 0; j < kPerLine; ++j) {
+            line += text.substr(SlotAt(kPerLine * i + j), kSlotWidth);
             line += ' ';
         }
         listing.Append(std::move(line));
     }
 
-    std::size_t p = 272;
-    for (int i = 0; i < 8; ++i) {
+    std::size_t p = kBucketListsAt;
+    for (int i = 0; i < kBuckets / kPerLine; ++i) {
         std::string line;
-        for (int j = 0; j < 8; ++j) {
-            for (std::string_view group; (group = take(p, 5)) != "00000"; p += 5) {
+        for (int j = 0; j < kPerLine; ++j) {
+            for (std::string_view group; (group = take(p, kOffsetWidth)) != kTerminator; p += kOffsetWidth) {
                 line += group;
                 line += ' ';
             }
-            line += "00000 ";
-            p += 5;
+            line += kTerminator;
+            line += ' ';
+            p += kOffsetWidth;
         }
         listing.Append(std::move(line));
     }
 
-    const std::uint32_t n = FieldValue(text, 11, 5);
-    take(p, 5 * static_cast<std::size_t>(n));
+    const std::uint32_t n = FieldValue(text, kCountAt, kCountWidth);
+    take(p, kOffsetWidth * static_cast<std::size_t>(n));
     std::string line;
-    for (std::uint32_t c = 1; c <= n; ++c, p += 5) {
-        line += text.substr(p, 5);
+    for (std::uint32_t c = 1; c <= n; ++c, p += kOffsetWidth) {
+        line += text.substr(p, kOffsetWidth);
         line += ' ';
-        if (c % 8 == 0)
+        if (c % kPerLine == 0)
             listing.Append(std::exchange(line, std::string()));
     }
     listing.Append(std::move(line));
 
     // Records run to the object's end as its size field gives it, or to the
     // end of the data, and only whole records are listed.
-    const std::size_t length = static_cast<std::size_t>(FieldValue(text, 5, 5)) + 5;
+    const std::size_t length = static_cast<std::size_t>(FieldValue(text, kSizeAt, kSizeWidth)) + kSizeAt;
     const std::size_t end = length < count ? length : count;
-    for (p += 1; p + 7 <= end;) {
-        const std::size_t nameLength = FieldValue(text, p + 5, 2);
-        if (p + 7 + 2 * nameLength > end)
+    for (p += 1; p + RecordLength(0) <= end;) {  // past the record base
+        const std::size_t nameLength = FieldValue(text, p + kValueWidth, kNameLengthWidth);
+        if (p + RecordLength(nameLength) > end)
             break;
-        // The text holds only upper-case digits, least significant first, so
-        // the value's five hexadecimal digits are its own five, reversed.
-        std::string record(6 + nameLength, ' ');
-        for (std::size_t k = 0; k < 5; ++k)
-            record[k] = text[p + 4 - k];
+        std::string record;
+        record.reserve(kValueWidth + 1 + nameLength);
+        AppendHex(record, FieldValue(text, p, kValueWidth), kValueWidth);
+        record += ' ';
         for (std::size_t k = 0; k < nameLength; ++k)
-            record[6 + k] = static_cast<char>(FieldValue(text, p + 7 + 2 * k, 2));
+            record += static_cast<char>(FieldValue(text, p + RecordLength(k), kByteWidth));
         listing.Append(std::move(record));
-        p += 7 + 2 * nameLength;
+        p += RecordLength(nameLength);
     }
 
     return listing;
@@ -86,7 +94,7 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
 
 platform::TStringList ReadStructure(const std::string& path)
 {
-    return ListStructure(ReadTableFile(path, kMaxDumpFileSize), path);
+    return ListStructure(ReadTableFile(path, kMaxTableFileSize), path);
 }
 
 }  // namespace korvane

@@ -3,16 +3,12 @@
 #pragma once
 
 #include "Classes.h"
+#include "tableerror.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace korvane {
-
-// Larger files do not fit the working text once expanded; the largest table
-// the writer makes (T = 131071, 65544 bytes) does.
-inline constexpr std::int64_t kMaxDumpFileSize = 8 + 65536;
 
 // The listing of a table file's bytes, a line per listing line; raises
 // ETableError (naming path) when the bytes cannot be listed.

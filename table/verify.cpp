@@ -2,7 +2,8 @@
 
 #include "controlbytes.h"
 #include "layout.h"
-#include "rplkorvane.h"
+#include "composer.h"
+#include "definitionline.h"
 
 #include <algorithm>
 #include <array>
@@ -176,7 +177,7 @@ void Verifier::Verify()
                     Report(kHash, p, "le nom " + EscapeControlBytes(name) + " est dans la liste du seau " + Number(b) +
                                          " ; son empreinte le met dans le seau " + Number(BucketOf(name)));
                 const BucketKey key = BucketKeyOf(name);
-                if (!first && CompareBucketKeys(previous, key) > 0)
+                if (!first && CompareInBucket(previous, key) > 0)
                     Report(kBucketOrder, p, "le nom " + EscapeControlBytes(name) + " est avant son prédécesseur dans l'ordre du seau " +
                                                 Number(b) + " (longueur, puis préfixe inversé)");
                 previous = key;
@@ -207,7 +208,7 @@ void Verifier::Verify()
         }
         ++inIndex[record - base];
         const auto value = static_cast<std::int32_t>(FieldValue(o, record, kValueWidth));
-        if (c > 0 && CompareValues(previous, value) > 0)
+        if (c > 0 && CompareByValue(ValueKeyOf(static_cast<std::uint32_t>(previous), 0), ValueKeyOf(static_cast<std::uint32_t>(value), 0)) > 0)
             Report(kValueOrder, field, "la valeur " + Hex(static_cast<std::uint32_t>(value)) +
                                            " suit la valeur plus grande " +
                                            Hex(static_cast<std::uint32_t>(previous)) + " dans l'index");

@@ -3,8 +3,8 @@
 
 #include "Dialogs.h"
 #include "Forms.h"
-#include "StdCtrls.h"
 #include "rplkorvane.h"
+#include "StdCtrls.h"
 
 class TForm1 : public platform::TForm {
     Q_OBJECT

@@ -16,9 +16,6 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
-    // The program file's name, without folder or extension.
-    const QString& Title() const { return title_; }
-
     // Runs an event handler. This is the one place where an exception
     // becomes an error box; the handler's remaining steps are skipped and
     // the program carries on. Qt cannot carry exceptions through its event
@@ -28,7 +25,7 @@ public:
     void ShowException(const std::exception& error);
 
 private:
-    QString title_;
+    QString title_;  // the program file's name, the error box's caption
 };
 
 // The running application object.

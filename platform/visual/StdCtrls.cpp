@@ -4,14 +4,8 @@
 #include "Forms.h"
 #include "Graphics.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QProxyStyle>
-#include <QScrollBar>
-#include <QStyleFactory>
-#include <QStyleOption>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -95,48 +89,7 @@ void TMemoLines::Assign(const TStrings& source)
         memo_.SetText(source.Text());
 }
 
-// Qt 6.4 splits any fill of 96 rows or more across the global thread pool.
-// The memo's scroll bar is taller than that, so its first paint started
-// threads that cost more than the fill itself. Drawn in bands of 64 rows it
-// stays on this thread; the bar paints every pixel of its bands opaque, so
-// the bands give the same pixels. Scaled screens are left to Qt: there, band
-// edges can fall between device pixels.
-class TBandedScrollBarStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                            const QWidget* widget) const override
-    {
-        constexpr int kBandRows = 64;
-        const QRect area = option->rect;
-        if (control != CC_ScrollBar || area.height() <= kBandRows || painter->device()->devicePixelRatio() != 1) {
-            QProxyStyle::drawComplexControl(control, option, painter, widget);
-            return;
-        }
-        QImage band(area.width(), kBandRows, QImage::Format_ARGB32_Premultiplied);
-        for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
-            band.fill(Qt::transparent);
-            QPainter bandPainter(&band);
-            bandPainter.setRenderHints(painter->renderHints());
-            bandPainter.translate(-area.left(), -top);
-            QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
-            bandPainter.end();
-            painter->drawImage(QPoint(area.left(), top), band);
-        }
-    }
-};
-
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(*this)
-{
-    // Only over a style the factory can make again, so the bar keeps the
-    // application's look.
-    if (QStyle* base = QStyleFactory::create(QApplication::style()->name())) {
-        auto* banded = new TBandedScrollBarStyle(base);
-        banded->setParent(this);
-        verticalScrollBar()->setStyle(banded);
-    }
-}
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(*this) {}
 
 void TMemo::CheckFits(std::size_t length)
 {

@@ -1,5 +1,6 @@
+#include "composer.h"
+#include "definitionline.h"
 #include "definitiontext.h"
-#include "rplkorvane.h"
 #include "structuredump.h"
 #include "support.h"
 

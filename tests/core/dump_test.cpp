@@ -1,4 +1,5 @@
-#include "rplkorvane.h"
+#include "composer.h"
+#include "layout.h"
 #include "structuredump.h"
 #include "support.h"
 
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 using namespace korvane;
+using namespace korvane::layout;
 using testing_support::ScratchFolder;
 using testing_support::TableFrom;
 using testing_support::ToVector;

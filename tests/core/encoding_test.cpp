@@ -1,8 +1,9 @@
-#include "rplkorvane.h"
+#include "layout.h"
 
 #include <gtest/gtest.h>
 
 using namespace korvane;
+using namespace korvane::layout;
 
 TEST(NibbleField, WritesLeastSignificantNibbleFirst)
 {

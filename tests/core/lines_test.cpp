@@ -1,5 +1,5 @@
+#include "definitionline.h"
 #include "definitiontext.h"
-#include "rplkorvane.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

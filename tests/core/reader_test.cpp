@@ -1,3 +1,4 @@
+#include "composer.h"
 #include "rplkorvane.h"
 #include "support.h"
 

@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "rplkorvane.h"
+#include "composer.h"
 
 #include <algorithm>
 #include <fstream>

@@ -4,7 +4,9 @@
 #include "definitiontext.h"
 #include "layout.h"
 #include "lookup.h"
-#include "rplkorvane.h"
+#include "composer.h"
+#include "definitionline.h"
+#include "tableerror.h"
 #include "support.h"
 #include "verify.h"
 
@@ -94,7 +96,7 @@ TEST(VerifyTable, ReportsEachSingleFieldDamageWhereItIs)
     const std::string good = testing_support::TableFrom({"=B EQU #2", "=A EQU #1", "=EJ EQU #3", "=JB EQU #4"});
     const std::string nibbles = ObjectNibbles(good);
     const std::size_t n = 4, index = layout::IndexAt(n), base = layout::RecordBaseAt(n);
-    auto listOf = [&](int b) { return layout::SlotAt(b) + FieldValue(nibbles, layout::SlotAt(b), 4); };
+    auto listOf = [&](int b) { return layout::SlotAt(b) + layout::FieldValue(nibbles, layout::SlotAt(b), 4); };
     const std::size_t bucket0 = listOf(0);  // JB then EJ
     const std::size_t bucket13 = listOf(13);  // A
     ASSERT_EQ(nibbles.substr(bucket0, 15), "E100031000" "00000");
@@ -118,7 +120,7 @@ TEST(VerifyTable, ReportsEachSingleFieldDamageWhereItIs)
         {"larger than any table", good + std::string(70000, '\0'), 0, "plus grande table"},
         {"prolog", file(put(nibbles, 0, "EEB21")), 0, "prologue"},
         {"marker", file(put(nibbles, 10, "3")), 10, "marqueur"},
-        {"size field one more", file(put(nibbles, 5, layout::NibbleField(FieldValue(nibbles, 5, 5) + 2, 5))), 5, "taille"},
+        {"size field one more", file(put(nibbles, 5, layout::NibbleField(layout::FieldValue(nibbles, 5, 5) + 2, 5))), 5, "taille"},
         {"file one byte short", good.substr(0, good.size() - 1), 5, "taille"},
         {"file one byte long", good + '\0', 5, "taille"},
         {"count one more", file(put(nibbles, 11, "50000")), 11, "entrées"},

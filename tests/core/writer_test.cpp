@@ -1,3 +1,5 @@
+#include "composer.h"
+#include "layout.h"
 #include "rplkorvane.h"
 #include "support.h"
 
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 using namespace korvane;
+using namespace korvane::layout;
 using testing_support::Lines;
 using testing_support::ObjectNibbles;
 using testing_support::ReadFile;

@@ -2,10 +2,12 @@
 // the window uses and korvane-cli: each fault gives its message, and the
 // earlier file is either whole or replaced by the whole new one, with no
 // temporary file left beside it.
-#include "Files.h"
-#include "SysUtils.h"
+#include "composer.h"
 #include "definitiontext.h"
+#include "Files.h"
+#include "reader.h"
 #include "rplkorvane.h"
+#include "SysUtils.h"
 
 #include <gtest/gtest.h>
 

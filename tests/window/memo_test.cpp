@@ -1,8 +1,6 @@
 // The memo's line list as a view of its text.
 #include "StdCtrls.h"
 
-#include <QApplication>
-#include <QScrollBar>
 #include <QtTest>
 
 #include <functional>
@@ -83,46 +81,6 @@ private slots:
         memo.SetText(line + "\r\n");
         QCOMPARE(memo.Lines().Get(0), line.substr(0, 4096));
         QCOMPARE(memo.Text(), line + "\r\n");
-    }
-
-    // The memo draws its scroll bar in bands; it must look as the
-    // application's style draws it, handle and pressed state included.
-    void scrollBarLooksAsTheApplicationStyleDrawsIt_data()
-    {
-        QTest::addColumn<int>("lines");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<bool>("scrolled");
-        QTest::addColumn<bool>("pressed");
-        QTest::newRow("empty, the window's size") << 0 << 249 << false << false;
-        QTest::newRow("handle at the top") << 300 << 249 << false << false;
-        QTest::newRow("handle halfway, pressed") << 300 << 249 << true << true;
-        QTest::newRow("height not a whole number of bands") << 40 << 301 << true << false;
-        QTest::newRow("short bar, one band") << 40 << 60 << false << false;
-    }
-
-    void scrollBarLooksAsTheApplicationStyleDrawsIt()
-    {
-        QFETCH(int, lines);
-        QFETCH(int, height);
-        QFETCH(bool, scrolled);
-        QFETCH(bool, pressed);
-        platform::TMemo memo;
-        memo.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memo.resize(513, height);
-        memo.SetText(std::string(static_cast<std::size_t>(lines), '\n'));
-        memo.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&memo));
-        QScrollBar* bar = memo.verticalScrollBar();
-        if (scrolled)
-            bar->setValue(bar->maximum() / 2);
-        bar->setSliderDown(pressed);
-        const QImage banded = bar->grab().toImage();
-        QStyle* own = bar->style();
-        QVERIFY(own != QApplication::style());
-        bar->setStyle(QApplication::style());
-        const QImage plain = bar->grab().toImage();
-        bar->setStyle(own);
-        QCOMPARE(banded, plain);
     }
 };
 

@@ -1,0 +1,185 @@
+#include "composer.h"
+
+#include "definitionline.h"
+#include "layout.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+using namespace layout;
+
+// One entry of a write, kept small: a fresh page costs more than finding
+// the name in its line again.
+struct Entry {
+    std::uint64_t prefix = 0;  // of the bucket key
+    std::uint32_t value = 0;
+    std::uint32_t offset = 0;  // of the record
+    std::uint16_t length = 0;  // of the name
+    std::uint8_t bucket = 0;
+};
+static_assert(sizeof(Entry) == 24);
+static_assert(kMaxNameLength <= 0xFFFF && kBuckets <= 0x100);
+// Entry numbers and record offsets stay below the object's length.
+static_assert(kMaxObjectNibbles <= 0xFFFFFFFF);
+
+std::string LineMessage(std::size_t line, const std::string& what)
+{
+    return "Ligne " + std::to_string(line) + " : " + what;
+}
+
+}  // namespace
+
+int CompareByValue(ValueKey a, ValueKey b)
+{
+    const auto va = static_cast<std::uint32_t>(a >> 32);
+    const auto vb = static_cast<std::uint32_t>(b >> 32);
+    return va < vb ? -1 : (va > vb ? 1 : 0);
+}
+
+BucketKey BucketKeyOf(std::string_view name)
+{
+    // The reversed prefix packed with its first compared byte highest:
+    // for names of one length, comparing the numbers compares the bytes.
+    BucketKey key{name.size(), 0};
+    const std::size_t m = std::min<std::size_t>(8, name.size());
+    for (std::size_t j = 0; j < m; ++j)
+        key.prefix |= std::uint64_t{static_cast<unsigned char>(name[m - 1 - j])} << (8 * (7 - j));
+    return key;
+}
+
+int CompareInBucket(const BucketKey& a, const BucketKey& b)
+{
+    if (a.length != b.length)
+        return a.length < b.length ? -1 : 1;
+    return a.prefix < b.prefix ? -1 : (a.prefix > b.prefix ? 1 : 0);
+}
+
+long ObjectLength(const platform::TStrings& lines)
+{
+    std::size_t nameBytes = 0;
+    for (int i = 0; i < lines.Count(); ++i)
+        nameBytes += NameIn(lines.Get(i)).size();
+    return static_cast<long>(layout::ObjectLength(static_cast<std::size_t>(lines.Count()), nameBytes));
+}
+
+ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<std::size_t>* lineNumbers)
+{
+    // Names are looked at in place, so lines of another kind are copied once.
+    const auto* list = dynamic_cast<const platform::TStringList*>(&lines);
+    platform::TStringList copied;
+    if (!list) {
+        copied.Assign(lines);
+        list = &copied;
+    }
+
+    // Names and values first, so that nothing the fields cannot hold is
+    // written anywhere: the format has no room for it.
+    const int n = list->Count();
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<Entry> entries(count);
+    int bucketSizes[kBuckets] = {};
+    std::size_t nameBytes = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::string_view line = list->Strings(i);
+        Entry& entry = entries[static_cast<std::size_t>(i)];
+        const std::string_view name = NameIn(line);
+        // In a line that begins with "=", "EQU #" cannot start before the
+        // name's last two characters: its space would have ended the name.
+        const bool kept = !line.empty() && line[0] == '=';
+        entry.value = ValueFrom(line, kept && name.size() > 2 ? name.size() - 2 : 0);
+        const std::size_t number = lineNumbers ? (*lineNumbers)[static_cast<std::size_t>(i)] : static_cast<std::size_t>(i) + 1;
+        if (entry.value > kMaxValue) {
+            std::string hex;
+            AppendHex(hex, entry.value, 1);
+            throw ETableError(LineMessage(number, "la valeur #" + hex + " dépasse #FFFFF"));
+        }
+        if (name.size() > kMaxNameLength)
+            throw ETableError(LineMessage(number, "le nom dépasse 255 caractères (" + std::to_string(name.size()) + ")"));
+        nameBytes += name.size();
+        entry.length = static_cast<std::uint16_t>(name.size());
+        entry.prefix = BucketKeyOf(name).prefix;
+        entry.bucket = static_cast<std::uint8_t>(BucketOf(name));
+        ++bucketSizes[entry.bucket];
+    }
+    const std::size_t t = layout::ObjectLength(count, nameBytes);
+    if (t > kMaxObjectNibbles)
+        throw ETableError("La table dépasse 131071 quartets (" + std::to_string(t) + ")");
+
+    // The working text sits right after the file header in the result and
+    // is packed in place, so the file's bytes need no buffer of their own.
+    const std::size_t header = kFileHeader.size();
+    ComposedTable table;
+    table.bytes.assign(header + kWorkingTextSize, '0');
+    std::copy(kFileHeader.begin(), kFileHeader.end(), table.bytes.begin());
+    char* const text = table.bytes.data() + header;
+
+    std::copy(kFreshStart.begin(), kFreshStart.end(), text);
+    PutField(text + kCountAt, static_cast<std::uint32_t>(n), kCountWidth);
+    const std::size_t base = RecordBaseAt(count);
+    text[base] = kRecordBase;
+
+    platform::TList buckets[kBuckets];
+    for (int b = 0; b < kBuckets; ++b)
+        buckets[b].Reserve(bucketSizes[b]);
+    std::uint32_t r = kFirstRecordOffset;
+    for (int i = 0; i < n; ++i) {
+        Entry& entry = entries[static_cast<std::size_t>(i)];
+        const std::string_view name = NameIn(list->Strings(i));
+        entry.offset = r;
+        char* record = text + base + r;
+        PutField(record, entry.value, kValueWidth);
+        PutField(record + kValueWidth, static_cast<std::uint32_t>(name.size()), kNameLengthWidth);
+        for (std::size_t k = 0; k < name.size(); ++k)
+            PutField(record + RecordLength(k), static_cast<unsigned char>(name[k]), kByteWidth);
+        r += static_cast<std::uint32_t>(RecordLength(name.size()));
+        buckets[entry.bucket].Add(i);
+    }
+
+    // The entries stand in for the names list: each holds its value and
+    // bucket key, so the orders are compared without copying a name.
+    // Each key of the value sort carries its value above its entry number,
+    // so a comparison reads no other memory; the sort moves keys by
+    // comparison results alone, so the order is the same.
+    const Entry* const e = entries.data();
+    platform::TListOf<ValueKey> all;
+    all.Reserve(n);
+    for (int i = 0; i < n; ++i)
+        all.Add(ValueKeyOf(e[i].value, static_cast<std::uint32_t>(i)));
+    all.Sort([](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
+    for (auto& bucket : buckets)
+        bucket.Sort([e](std::intptr_t a, std::intptr_t b) {
+            return CompareInBucket({e[a].length, e[a].prefix}, {e[b].length, e[b].prefix});
+        });
+
+    PutField(text + kSizeAt, static_cast<std::uint32_t>(t - kSizeAt), kSizeWidth);
+
+    std::size_t p = kBucketListsAt;
+    for (int b = 0; b < kBuckets; ++b) {
+        const std::size_t slot = SlotAt(b);
+        PutField(text + slot, static_cast<std::uint32_t>(p - slot), kSlotWidth);
+        for (int k = 0; k < buckets[b].Count(); ++k, p += kOffsetWidth)
+            PutField(text + p, e[buckets[b][k]].offset, kOffsetWidth);
+        std::copy(kTerminator.begin(), kTerminator.end(), text + p);
+        p += kOffsetWidth;
+    }
+    p = IndexAt(count);
+    for (int k = 0; k < all.Count(); ++k, p += kOffsetWidth)
+        PutField(text + p, e[all[k] & 0xFFFFFFFF].offset, kOffsetWidth);
+
+    table.entries = n;
+    table.length = static_cast<long>(t);
+    const std::size_t packed = PackedLength(t);
+    PackInPlace(text, packed);
+    table.bytes.resize(header + packed);
+    for (int b = 0; b < kBuckets; ++b) {
+        table.moyenne += ' ';
+        table.moyenne += std::to_string(buckets[b].Count());
+    }
+    return table;
+}
+
+}  // namespace korvane

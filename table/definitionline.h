@@ -1,0 +1,24 @@
+// Definition lines, "=NAME<TAB>EQU #VVVVV *": the name and value a line
+// gives, and the line of a name and value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// The characters after the line's first "=" up to a tab, a space or the end.
+std::string DefName(std::string_view line);
+// The hexadecimal digits of either case after the first "EQU #", 0 without one.
+std::uint32_t DefValue(std::string_view line);
+// "=NAME<TAB>EQU #VVVVV *"
+std::string DefLine(std::string_view name, std::uint32_t value);
+
+// DefName within the line, for readers that copy nothing.
+std::string_view NameIn(std::string_view line);
+// DefValue of the first "EQU #" that starts at or after from.
+std::uint32_t ValueFrom(std::string_view line, std::size_t from);
+
+}  // namespace korvane
