@@ -20,8 +20,9 @@ platform::TStringList ReadDefinitions(const std::string& path)
     if (path != kStandard)
         return korvane::ReadDefinitionFile(path);
     platform::TStringList lines;
-    const std::string bytes = platform::ReadStandardInput();
-    korvane::KeepDefinitionLines(platform::UpToNul(bytes), lines);
+    std::string bytes;
+    platform::ReadStandardInputPieces([&](std::string_view piece) { bytes += piece; });
+    korvane::KeepDefinitionLines(bytes, lines);
     return lines;
 }
 
@@ -51,7 +52,7 @@ void Load(const std::string& tablePath, const std::string& textPath)
     korvane::TRPLKorvane component(nullptr);
     if (tablePath == kStandard) {
         platform::TStringList lines;
-        korvane::ReadTable(platform::ReadStandardInput(), "-", lines);
+        korvane::ReadTable(platform::ReadStandardInput(korvane::layout::kMaxTableFileSize), "-", lines);
         component.setListe(lines);
     } else {
         component.setFileName(tablePath);
@@ -67,7 +68,7 @@ void Load(const std::string& tablePath, const std::string& textPath)
 void Dump(const std::string& tablePath)
 {
     const platform::TStringList lines = tablePath == kStandard
-        ? korvane::ListStructure(platform::ReadStandardInput(), "-")
+        ? korvane::ListStructure(platform::ReadStandardInput(korvane::layout::kMaxTableFileSize), "-")
         : korvane::ReadStructure(tablePath);
     std::string out;
     for (int i = 0; i < lines.Count(); ++i) {

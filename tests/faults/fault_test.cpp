@@ -168,11 +168,13 @@ void WithEarlier(Scene& s, mode_t mode = 0644)
     s.earlier = kEarlier;
 }
 
+enum class Fails { No, AtOpening, InWrite, ForTheFolder };
+
 struct Case {
     const char* name;
     void (*setUp)(Scene&);
     int writeCode;        // 0 when the write succeeds
-    bool failsInWrite;    // after the target was opened, rather than at the opening
+    Fails fails;          // where the write fails: at the opening, after it, or refused for its folder
     int loadCode;         // 0 when the target loads, kNotATable, or the load's code
 };
 
@@ -185,35 +187,35 @@ const Case kCases[] = {
          s.mounted = true;
          WithEarlier(s);
          FillUp(s.folder + "/filler");
-     }, 101, true, 0},
+     }, 101, Fails::InWrite, 0},
     {"FileSizeLimit", [](Scene& s) {
          WithEarlier(s);
          s.sizeLimit = 64;  // the header goes out, the body does not
-     }, 101, true, 0},
+     }, 101, Fails::InWrite, 0},
     {"DevFullAsTarget", [](Scene& s) {
          s.folder = "/dev";
          s.target = "/dev/full";
-     }, 101, true, kNotATable},
-    {"ReadOnlyTarget", [](Scene& s) { WithEarlier(s, 0444); }, 5, false, 0},
+     }, 101, Fails::InWrite, kNotATable},
+    {"ReadOnlyTarget", [](Scene& s) { WithEarlier(s, 0444); }, 5, Fails::AtOpening, 0},
     {"ReadOnlyFolderNewFile", [](Scene& s) {
          InFolder(s);
          s.ordinaryUser = true;
          ::chmod(s.folder.c_str(), 0555);
-     }, 5, false, 2},
+     }, 5, Fails::AtOpening, 2},
     {"ReadOnlyFolderWritableFile", [](Scene& s) {
-         // The file may be written, so it is written in place.
+         // The file may be written, but in place a failure would destroy it.
          WithEarlier(s);
          s.ordinaryUser = true;
          if (IsRoot() && ::chown(s.target.c_str(), kNobody, kNobody) != 0)
              s.skip = "cannot give the file to nobody";
          ::chmod(s.folder.c_str(), 0555);
-     }, 0, false, 0},
-    {"MissingFolder", [](Scene& s) { s.target = s.folder + "/missing/t.hp"; }, 3, false, 3},
+     }, 5, Fails::ForTheFolder, 0},
+    {"MissingFolder", [](Scene& s) { s.target = s.folder + "/missing/t.hp"; }, 3, Fails::AtOpening, 3},
     {"FolderGivenAsFile", [](Scene& s) {
          InFolder(s);
          fs::create_directory(s.target);
          Spit(s.target + "/inside", "kept");
-     }, 5, false, 5},
+     }, 5, Fails::AtOpening, 5},
     {"PermissionDenied", [](Scene& s) {
          if (!IsRoot()) {
              s.skip = "needs root to make a file that the test's user may not touch";
@@ -221,7 +223,7 @@ const Case kCases[] = {
          }
          WithEarlier(s, 0600);  // root's, in root's folder
          s.ordinaryUser = true;
-     }, 5, false, 5},
+     }, 5, Fails::AtOpening, 5},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -295,6 +297,35 @@ protected:
     std::string newTable, newText, loadedText;
 };
 
+// What a failed write says through the component, and through the text save.
+std::string ComponentMessage(const Case& c, const Scene& scene)
+{
+    switch (c.fails) {
+    case Fails::No: return "";
+    case Fails::ForTheFolder: return platform::EFolderCreateError(scene.folder, c.writeCode).Message();
+    default: return platform::InOutErrorMessage(c.writeCode);
+    }
+}
+
+std::string TextMessage(const Case& c, const Scene& scene)
+{
+    switch (c.fails) {
+    case Fails::No: return "";
+    case Fails::AtOpening: return "Ne peut créer le fichier " + scene.target;
+    case Fails::InWrite: return "Erreur d'écriture dans le flux";
+    case Fails::ForTheFolder: return ComponentMessage(c, scene);
+    }
+    return "";
+}
+
+// What korvane-cli writes on standard error for a failure with message on
+// path: every expected CLI message is made here.
+std::string CliSays(const std::string& path, const std::string& message)
+{
+    (void)path;
+    return message.empty() ? "" : "korvane-cli: " + platform::DisplayText(message) + "\n";
+}
+
 // A write either replaced the target whole or left it as it was.
 void ExpectTargetWholeOrNew(const Scene& scene, const std::string& written, bool succeeded)
 {
@@ -323,13 +354,9 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
     if (!scene.skip.empty())
         GTEST_SKIP() << scene.skip;
 
-    const bool ok = c.writeCode == 0;
-    const std::string componentMessage = ok ? "" : platform::InOutErrorMessage(c.writeCode);
-    const std::string textMessage = ok ? ""
-        : c.failsInWrite ? "Erreur d'écriture dans le flux" : "Ne peut créer le fichier " + scene.target;
-    auto cliSays = [](const std::string& message) {
-        return message.empty() ? "" : "korvane-cli: " + platform::DisplayText(message) + "\n";
-    };
+    const bool ok = c.fails == Fails::No;
+    const std::string componentMessage = ComponentMessage(c, scene);
+    const std::string textMessage = TextMessage(c, scene);
 
     switch (path) {
     case Path::ComponentConvert: {
@@ -397,7 +424,7 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
         if (o.status == 127)
             GTEST_SKIP() << "korvane-cli cannot be run by the case's user";
         EXPECT_EQ(o.status, ok ? 0 : 1);
-        EXPECT_EQ(o.said, cliSays(componentMessage));
+        EXPECT_EQ(o.said, CliSays(scene.target, componentMessage));
         ExpectTargetWholeOrNew(scene, newTable, ok);
         break;
     }
@@ -406,7 +433,7 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
         if (o.status == 127)
             GTEST_SKIP() << "korvane-cli cannot be run by the case's user";
         EXPECT_EQ(o.status, ok ? 0 : 1);
-        EXPECT_EQ(o.said, cliSays(textMessage));
+        EXPECT_EQ(o.said, CliSays(scene.target, textMessage));
         ExpectTargetWholeOrNew(scene, loadedText, ok);
         break;
     }
