@@ -369,21 +369,19 @@ int OpenUnnamed(const std::string& folder, mode_t mode)
     return -1;
 }
 
-// Gives the unnamed file fd the name name, in place of none.
+// Gives the unnamed file fd the name name, in place of none: through its
+// descriptor where the kernel lets us (faster, so the name stands for less
+// time), else through /proc.
 int LinkUnnamed(int fd, const std::string& name)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    int error = errno;
 #ifdef AT_EMPTY_PATH
-    // Without /proc; the kernel may ask for a capability then.
-    if (error == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
         return 0;
-    if (error == ENOENT)
-        error = errno;
+    if (errno != ENOENT && errno != EPERM)
+        return errno;
 #endif
-    return error;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 // Flushes a folder's entries, so that a rename in it survives a power loss.

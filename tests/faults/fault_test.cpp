@@ -6,6 +6,7 @@
 #include "SysUtils.h"
 #include "definitiontext.h"
 #include "rplkorvane.h"
+#include "structuredump.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -449,5 +453,360 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FileFault::ParamType>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + PathName(std::get<1>(info.param));
     });
+
+// The streams, bounds and races that a save or a read meets outside the
+// matrix above: each runs in a scratch folder of its own.
+class Streams : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/korvane-streams-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        examplePath = root + "/entries.txt";
+        Spit(examplePath, Slurp(KORVANE_EXAMPLES "/entries.txt"));
+        lines = korvane::ReadDefinitionFile(examplePath);
+        table = korvane::ComposeTable(lines).bytes;
+        tablePath = root + "/input.hp";
+        Spit(tablePath, table);
+        platform::TStringList loaded;
+        korvane::ReadTable(table, tablePath, loaded);
+        loadedText = loaded.Text();
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::vector<std::string> Names(const std::string& folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string root, examplePath, tablePath, table, loadedText;
+    platform::TStringList lines;
+};
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+    long peakKiB = 0;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+std::string ReadToEnd(int fd)
+{
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// Runs korvane-cli with standard input from input (a file, or none when
+// empty), standard output on output (-1: a pipe read back), extra as its
+// descriptor 3, and with its memory bounded when asked.
+struct Launch {
+    std::string input;
+    int output = -1;
+    int extra = -1;
+    bool boundMemory = false;
+};
+
+Ran Cli(std::vector<std::string> arguments, const Launch& launch = Launch())
+{
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!launch.input.empty()) {
+            const int in = ::open(launch.input.c_str(), O_RDONLY);
+            ::dup2(in, STDIN_FILENO);
+        }
+        ::dup2(launch.output >= 0 ? launch.output : out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        if (launch.extra >= 0)
+            ::dup2(launch.extra, 3);
+        ::close(out[0]);
+        ::close(err[0]);
+        if (launch.boundMemory) {
+            // Under AddressSanitizer the address space is its shadow; the
+            // peak resident size below still bounds the memory.
+            if (!kAddressSanitizer) {
+                const rlimit limit{256 << 20, 256 << 20};
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
+            ::alarm(20);  // an endless read ends here rather than never
+        }
+        std::vector<char*> argv{const_cast<char*>(KORVANE_CLI)};
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(KORVANE_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    Ran ran;
+    ran.out = ReadToEnd(out[0]);  // small enough for the other pipe to wait
+    ran.err = ReadToEnd(err[0]);
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ran.peakKiB = usage.ru_maxrss;
+    return ran;
+}
+
+// A child that writes bytes into the FIFO or pipe at path once it is opened.
+pid_t Feed(const std::string& path, const std::string& bytes)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const char* p = bytes.data();
+        for (std::size_t left = bytes.size(); left > 0;) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n <= 0)
+                ::_exit(1);
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    return pid;
+}
+
+int Reap(pid_t pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+std::string DumpText(const std::string& bytes)
+{
+    const platform::TStringList listing = korvane::ListStructure(bytes, "");
+    std::string text;
+    for (int i = 0; i < listing.Count(); ++i)
+        text += listing.Strings(i) + "\n";
+    return text;
+}
+
+TEST_F(Streams, DescriptorPathsAppendWhereTheShellAppends)
+{
+    // korvane-cli ... /dev/stdout >> all.txt keeps what all.txt held.
+    struct Case { std::vector<std::string> arguments; std::string written; };
+    const Case cases[] = {
+        {{"load", tablePath, "/dev/stdout"}, loadedText},
+        {{"load", tablePath, "/dev/fd/1"}, loadedText},
+        {{"load", tablePath, "/proc/self/fd/1"}, loadedText},
+        {{"convert", examplePath, "/dev/stdout"}, table},
+    };
+    for (const Case& c : cases) {
+        const std::string all = root + "/all.txt";
+        Spit(all, "earlier\n");
+        const int fd = ::open(all.c_str(), O_WRONLY | O_APPEND);
+        const Ran ran = Cli(c.arguments, {"", fd, -1, false});
+        ::close(fd);
+        EXPECT_EQ(ran.status, 0) << c.arguments[2] << ": " << ran.err;
+        EXPECT_EQ(Slurp(all), "earlier\n" + c.written) << c.arguments[2];
+    }
+    // Into a pipe, where a path would find nothing to open.
+    const Ran piped = Cli({"load", tablePath, "/dev/stdout"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, loadedText);
+}
+
+TEST_F(Streams, ClosedDescriptorIsNotFound)
+{
+    const Ran convert = Cli({"convert", examplePath, "/dev/fd/9"});
+    EXPECT_EQ(convert.status, 1);
+    EXPECT_EQ(convert.err, CliSays("/dev/fd/9", platform::InOutErrorMessage(2)));
+    const Ran load = Cli({"load", tablePath, "/dev/fd/9"});
+    EXPECT_EQ(load.status, 1);
+    EXPECT_EQ(load.err, CliSays("/dev/fd/9", "Ne peut créer le fichier /dev/fd/9"));
+}
+
+TEST_F(Streams, FifoOrPipeIsReadAsTheTable)
+{
+    const std::string fifo = root + "/table.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case { const char* command; std::string printed; };
+    for (const Case& c : {Case{"load", loadedText}, Case{"dump", DumpText(table)}}) {
+        const pid_t feeder = Feed(fifo, table);
+        const Ran ran = Cli({c.command, fifo});
+        EXPECT_EQ(ran.status, 0) << c.command << ": " << ran.err;
+        EXPECT_EQ(ran.out, c.printed) << c.command;
+        Reap(feeder);
+    }
+    // load <(cat t.hp): the shell gives a pipe as /dev/fd/N.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t feeder = Feed("/proc/self/fd/" + std::to_string(pipe[1]), table);
+    ::close(pipe[1]);
+    const Ran ran = Cli({"load", "/dev/fd/3"}, {"", -1, pipe[0], false});
+    ::close(pipe[0]);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, loadedText);
+    Reap(feeder);
+
+    // The component reads the FIFO as the window would.
+    const pid_t again = Feed(fifo, table);
+    TRPLKorvane component(nullptr);
+    component.setFileName(fifo);
+    component.setLoad(true);
+    EXPECT_EQ(component.liste().Text(), loadedText);
+    Reap(again);
+}
+
+TEST_F(Streams, EndlessInputIsRefusedInBoundedMemory)
+{
+    struct Case { std::vector<std::string> arguments; std::string input; };
+    const std::string tooLong = root + "/long.hp";
+    Spit(tooLong, table + std::string(korvane::layout::kMaxTableFileSize, '\0'));
+    const Case cases[] = {
+        {{"load", "-"}, "/dev/zero"},
+        {{"dump", "-"}, "/dev/zero"},
+        {{"load", "/dev/zero"}, ""},
+        {{"dump", "/dev/zero"}, ""},
+        {{"load", "-"}, tooLong},
+        {{"load", tooLong}, ""},
+    };
+    for (const Case& c : cases) {
+        const Ran ran = Cli(c.arguments, {c.input, -1, -1, true});
+        const std::string& path = c.arguments[1];
+        EXPECT_EQ(ran.status, 1) << path << " < " << c.input;
+        EXPECT_EQ(ran.err, CliSays(path, korvane::NotATable(path).Message())) << path << " < " << c.input;
+        EXPECT_LT(ran.peakKiB, 64 * 1024) << path << " < " << c.input;
+    }
+}
+
+// A save loop killed at random points: the old file is always one whole
+// table, and the folder holds nothing else.
+TEST_F(Streams, SigkillDuringSavesLeavesAWholeFileAndNothingElse)
+{
+    const std::string folder = root + "/folder";
+    fs::create_directory(folder);
+    const std::string target = folder + "/t.hp";
+    platform::TStringList many;
+    for (int i = 0; i < 3000; ++i)
+        many.Append("=NAME" + std::to_string(i) + " EQU #" + std::to_string(i));
+    const std::string small = table;
+    const std::string large = korvane::ComposeTable(many).bytes;
+    Spit(target, small);
+
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 8000);
+    int runs = 0, kills = 0, broken = 0, leftovers = 0, partial = 0;
+    for (; runs < 400; ++runs) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            TRPLKorvane component(nullptr);
+            component.setFileName(target);
+            for (int save = 0;; ++save) {
+                component.setListe(save % 2 ? lines : many);
+                component.setConvert(true);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+        ::kill(pid, SIGKILL);
+        const int status = Reap(pid);
+        kills += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        const std::string now = Slurp(target);
+        broken += now != small && now != large;
+        for (const std::string& name : Names(folder))
+            if (name != "t.hp") {
+                ++leftovers;
+                const std::string left = Slurp(folder + "/" + name);
+                partial += left != small && left != large;
+                fs::remove(folder + "/" + name);
+            }
+    }
+    RecordProperty("runs", runs);
+    RecordProperty("kills", kills);
+    RecordProperty("broken", broken);
+    RecordProperty("leftovers", leftovers);
+    std::printf("SIGKILL loop: %d runs, %d kills, %d broken files, %d leftovers\n", runs, kills, broken, leftovers);
+    EXPECT_EQ(kills, runs);
+    EXPECT_EQ(broken, 0);
+    // The file has no name until it is whole and on the disk; linkat cannot
+    // replace, so it is named for the microseconds before its rename, and a
+    // kill there leaves it (about 1 kill in 100 of back-to-back saves).
+    // Named from the start, it would be left by nearly every kill.
+    EXPECT_EQ(partial, 0) << "a temporary file was left before it was whole";
+    EXPECT_LE(leftovers * 20, runs);
+}
+
+TEST_F(Streams, ConcurrentWritersLeaveOneWholeResult)
+{
+    const std::string folder = root + "/folder";
+    fs::create_directory(folder);
+    const std::string target = folder + "/t.hp";
+    platform::TStringList other;
+    for (int i = 0; i < 500; ++i)
+        other.Append("=OTHER" + std::to_string(i) + " EQU #" + std::to_string(i));
+    const std::string first = table;
+    const std::string second = korvane::ComposeTable(other).bytes;
+    Spit(target, first);
+
+    auto writer = [&](const platform::TStringList& list) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                TRPLKorvane component(nullptr);
+                component.setFileName(target);
+                component.setListe(list);
+                for (int i = 0; i < 150; ++i)
+                    component.setConvert(true);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        return pid;
+    };
+    const pid_t a = writer(lines), b = writer(other);
+    int seenBroken = 0, reads = 0;
+    for (int done = 0; done < 2;) {
+        const std::string now = Slurp(target);
+        seenBroken += now != first && now != second;
+        ++reads;
+        int status = 0;
+        for (const pid_t pid : {a, b})
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+                ++done;
+            }
+    }
+    EXPECT_EQ(seenBroken, 0) << "in " << reads << " reads while both wrote";
+    const std::string last = Slurp(target);
+    EXPECT_TRUE(last == first || last == second);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"});
+}
 
 }  // namespace
