@@ -44,6 +44,8 @@ void Say(const std::string& path, const std::string& message)
 // the file could not be opened or was refused, what the path really names.
 std::string Cause(const std::string& path, const platform::Exception& e, bool writing)
 {
+    if (dynamic_cast<const platform::EFolderCreateError*>(&e))
+        return e.Message();  // it names the folder and why
     const auto* io = dynamic_cast<const platform::EInOutError*>(&e);
     const bool opening = dynamic_cast<const platform::EFOpenError*>(&e) ||
                          dynamic_cast<const platform::EFCreateError*>(&e);
@@ -55,7 +57,8 @@ std::string Cause(const std::string& path, const platform::Exception& e, bool wr
     case platform::PathState::Folder: return "Est un dossier, pas un fichier";
     case platform::PathState::MissingFolder: return "Dossier introuvable";
     case platform::PathState::Unreachable: return "Accès au dossier refusé";
-    case platform::PathState::Missing: return writing ? "Accès au dossier refusé" : "Fichier introuvable";
+    case platform::PathState::Missing:
+        return writing && !(io && io->ErrorCode() == 2) ? "Accès au dossier refusé" : "Fichier introuvable";
     case platform::PathState::File: break;
     }
     return io && io->ErrorCode() != 5 ? e.Message() : "Accès au fichier refusé";
@@ -109,27 +112,16 @@ bool ToTerminal(const std::string& path)
 void Write(const std::string& path, const std::string& bytes)
 {
     On(path, true, [&] {
-        if (path == kStandard)
+        if (path == kStandard) {
             platform::WriteStandardOutput(bytes);
-        else
-            platform::SaveTextFile(path, bytes);
+            return;
+        }
+        // Not the window's text save, whose errors drop the system's code.
+        platform::TReplacingFile file(path);
+        file.Open();
+        file.Write(bytes.data(), bytes.size());
+        file.Commit();
     });
-}
-
-// Standard input up to one byte past limit, so that no input can take more.
-std::string ReadStandardInputUpTo(std::size_t limit)
-{
-    struct Full {};
-    std::string bytes;
-    try {
-        platform::ReadStandardInputPieces([&](std::string_view piece) {
-            bytes.append(piece.substr(0, limit + 1 - bytes.size()));
-            if (bytes.size() > limit)
-                throw Full{};
-        });
-    } catch (const Full&) {
-    }
-    return bytes;
 }
 
 constexpr auto kTableLimit = static_cast<std::size_t>(korvane::layout::kMaxTableFileSize);
@@ -137,7 +129,7 @@ constexpr auto kTableLimit = static_cast<std::size_t>(korvane::layout::kMaxTable
 std::string ReadTable(const std::string& path)
 {
     return On(path, false, [&] {
-        return path == kStandard ? ReadStandardInputUpTo(kTableLimit)
+        return path == kStandard ? platform::ReadStandardInput(kTableLimit)
                                  : korvane::ReadTableFile(path, korvane::layout::kMaxTableFileSize);
     });
 }
@@ -177,7 +169,7 @@ int Load(const std::string& tablePath, const std::string& textPath, bool lf)
 {
     if (textPath != kStandard) {
         RefuseOwnInput(tablePath, textPath);
-        if (platform::InspectPath(textPath) == platform::PathState::File) {
+        if (platform::IsRegularFile(textPath)) {
             std::string start;
             try {
                 start = korvane::ReadTableFile(textPath, korvane::layout::kMaxTableFileSize).substr(0, 8);
@@ -210,17 +202,8 @@ int Check(const std::vector<std::string>& paths)
     for (const std::string& path : paths) {
         try {
             std::string head = On(path, false, [&] {
-                if (path == kStandard)
-                    return ReadStandardInputUpTo(kTableLimit);
-                platform::TUntypedFile file;
-                file.Assign(path);
-                file.Reset(platform::TUntypedFile::Mode::ReadOnly);
-                const auto size = static_cast<std::size_t>(
-                    std::min<std::int64_t>(file.FileSize(), korvane::layout::kMaxTableFileSize + 1));
-                std::string bytes(size, '\0');
-                file.BlockRead(bytes.data(), bytes.size());
-                file.Close();
-                return bytes;
+                return path == kStandard ? platform::ReadStandardInput(kTableLimit)
+                                         : platform::ReadFileUpTo(path, kTableLimit);
             });
             std::string out;
             if (korvane::StartsAsTable(head)) {

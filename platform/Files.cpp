@@ -14,6 +14,8 @@ void SaveTextFile(const std::string& path, const std::string& text)
     TReplacingFile file(path);
     try {
         file.Open();
+    } catch (const EFolderCreateError&) {
+        throw;  // it says why, and which folder
     } catch (const EInOutError&) {
         throw EFCreateError(path);
     }

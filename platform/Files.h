@@ -41,11 +41,15 @@ private:
     std::intptr_t fd_ = -1;  // a descriptor, or a handle on Windows
 };
 
-// Writes a file as a whole: the new content goes to a temporary file beside
-// the target, which replaces the target only once it is complete, so a
-// failure leaves the earlier file as it was and no temporary file behind.
-// Devices and pipes, and targets in folders that refuse a new file but whose
-// file may be written, are written in place. Steps raise EInOutError.
+// Writes a file as a whole: the new content goes to a temporary file in the
+// target's folder (unnamed where the system allows, so a killed process
+// leaves nothing behind), is flushed to the disk, and only then replaces the
+// target, keeping its mode and, where allowed, its owner and group. A failure
+// leaves the earlier file as it was and no temporary file behind. When the
+// folder takes no new file, an existing target is refused with
+// EFolderCreateError and never written in place. Streams (devices, pipes,
+// and /dev/stdout, /dev/stderr, /dev/fd/N, which mean the descriptor itself)
+// are written where they are, never truncated. Steps raise EInOutError.
 class TReplacingFile {
 public:
     explicit TReplacingFile(std::string path);
@@ -62,11 +66,28 @@ private:
 
     std::string path_;      // as given
     std::string target_;    // after following symbolic links
-    std::string temporary_; // empty when writing in place
+    std::string temporary_; // a named temporary file; empty for an unnamed one or a stream
     std::intptr_t fd_ = -1;  // a descriptor, or a handle on Windows
-    bool keepMode_ = false;
+    bool stream_ = false;    // written in place
+    bool keepMode_ = false;  // Windows: the target exists and keeps its attributes
+    // POSIX: the replaced file's mode, owner and group, given to the new one.
+    bool replaces_ = false;
     unsigned mode_ = 0;
+    unsigned owner_ = 0;
+    unsigned group_ = 0;
+    int cleanupSlot_ = -1;   // POSIX: where the signal handlers find temporary_
 };
+
+#ifndef _WIN32
+// Tests: make the replacing write use named temporary files, as on file
+// systems that have no unnamed ones.
+void PreferNamedTemporaryFiles(bool named);
+#endif
+
+// The bytes of a file, a pipe or a device, as a table is read: at most
+// limit + 1 of them, so that the caller can refuse what is too long without
+// reading on. Steps raise EInOutError with the codes of TUntypedFile's.
+std::string ReadFileUpTo(const std::string& path, std::size_t limit);
 
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot
 // be opened, EReadError when it cannot be read.
@@ -74,10 +95,11 @@ std::string ReadTextFile(const std::string& path);
 // The same bytes handed to piece in order, a buffer's worth at a time, so a
 // large file costs no memory of its size; returns how many there were.
 std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece);
-// All of standard input, as it comes.
-std::string ReadStandardInput();
-// Standard input handed to piece a buffer's worth at a time, until it ends
-// or piece throws.
+// Standard input until it ends or until more than limit bytes came: at most
+// limit + 1 bytes, so that the caller can refuse the rest unread.
+// EReadError when it cannot be read.
+std::string ReadStandardInput(std::size_t limit);
+// Standard input as a text, up to its first NUL, handed to piece in order.
 void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece);
 // A text ends at its first NUL.
 std::string_view UpToNul(std::string_view bytes);

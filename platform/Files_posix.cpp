@@ -2,12 +2,19 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,11 +120,41 @@ ssize_t ReadUpTo(int fd, void* buffer, std::size_t count)
     return static_cast<ssize_t>(done);
 }
 
-// Follows symbolic links to the file that a write must replace.
-std::string FollowLinks(const std::string& path)
+// The descriptor that a path stands for, as /dev/stdout or /dev/fd/3 do, or
+// -1. Opened again by its path, it would get an offset of its own and lose
+// O_APPEND, so that a shell's ">>" would be overwritten.
+int DescriptorNamed(const std::string& path)
+{
+    if (path == "/dev/stdin")
+        return STDIN_FILENO;
+    if (path == "/dev/stdout")
+        return STDOUT_FILENO;
+    if (path == "/dev/stderr")
+        return STDERR_FILENO;
+    for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                      "/proc/" + std::to_string(::getpid()) + "/fd/"}) {
+        if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 || path.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        int fd = 0;
+        for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9')
+                return -1;
+            fd = fd * 10 + (path[i] - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
+
+// Follows symbolic links to the file that a write must replace; stops at a
+// name that stands for one of the process's descriptors, and gives it.
+std::string FollowLinks(const std::string& path, int& descriptor)
 {
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
+        descriptor = DescriptorNamed(current);
+        if (descriptor >= 0)
+            return current;
         struct stat st;
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
@@ -131,12 +168,109 @@ std::string FollowLinks(const std::string& path)
     return current;
 }
 
-unsigned DefaultFileMode()
+// A name no file is likely to have: the target's, hidden, and six letters.
+std::string TemporaryName(const std::string& target)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666u & ~static_cast<unsigned>(mask);
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t x = counter.fetch_add(1) ^ (static_cast<std::uint64_t>(::getpid()) << 40)
+        ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    // splitmix64, so that nearby inputs give unrelated names
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ParentFolder(target) + "/." + BaseName(target) + ".";
+    for (int i = 0; i < 6; ++i, x /= 62)
+        name += kLetters[x % 62];
+    return name;
 }
+
+// Named temporary files that SIGINT, SIGTERM or SIGHUP remove before the
+// program ends, since no destructor runs then.
+struct CleanupSlot {
+    std::atomic<bool> claimed{false};  // by one writer
+    std::atomic<bool> used{false};     // path is whole
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
+CleanupSlot gCleanup[8];
+std::atomic<bool> gPreferNamed{false};
+
+extern "C" void RemoveTemporariesAndRaise(int signal)
+{
+    for (CleanupSlot& slot : gCleanup)
+        if (slot.used.load(std::memory_order_acquire))
+            ::unlink(slot.path);
+    // The default action, once this handler returns and unblocks the signal.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Where the program left a signal at its default action, the handler
+// removes the temporary files first; a signal that the program ignores or
+// handles itself is left to it.
+void InstallCleanupHandlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction old {};
+            if (::sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = RemoveTemporariesAndRaise;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(signal, &action, nullptr);
+        }
+    });
+}
+
+// A slot for the handlers, or -1 when all are taken (the file is then only
+// removed by Discard).
+int RegisterTemporary(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < static_cast<int>(std::size(gCleanup)); ++i) {
+        CleanupSlot& slot = gCleanup[i];
+        if (slot.claimed.exchange(true))
+            continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.used.store(true, std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
+void UnregisterTemporary(int& index)
+{
+    if (index < 0)
+        return;
+    gCleanup[index].used.store(false, std::memory_order_release);
+    gCleanup[index].claimed.store(false, std::memory_order_release);
+    index = -1;
+}
+
+// Holds SIGINT, SIGTERM and SIGHUP while a temporary file gets or loses its
+// name, so that none arrives between the step and its record.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // The kernel copies into a buffer several times slower when the buffer does
 // not start on a cache line (seen at 8x), and malloc's blocks start 16 bytes
@@ -147,9 +281,10 @@ constexpr std::size_t kCacheLine = 64;
 // below malloc's threshold for a mapping of its own.
 constexpr std::size_t kPieceSize = 64 * 1024;
 
-// Calls f(bytes) for each piece read until the end, or until f returns false.
+// Calls f(bytes) for each piece read until the end, or until f returns
+// false; 0, or the error of the read that failed.
 template <class F>
-void ForEachPiece(int fd, F&& f)
+int ForEachPiece(int fd, F&& f)
 {
     struct FreeAligned {
         void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kCacheLine}); }
@@ -161,26 +296,37 @@ void ForEachPiece(int fd, F&& f)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw EReadError();
+            return errno;
         }
         if (got == 0 || !f(std::string_view(buffer.get(), static_cast<std::size_t>(got))))
-            return;
+            return 0;
     }
 }
 
-// Through the cached piece buffer rather than straight into the string:
-// that spares zero-filling the string first, a pass over all of it.
-std::string ReadAll(int fd)
+// At most limit + 1 bytes. Through the cached piece buffer rather than
+// straight into the string: that spares zero-filling the string first.
+int ReadUpToLimit(int fd, std::size_t limit, std::string& bytes)
 {
-    std::string bytes;
+    const std::size_t most = limit < SIZE_MAX ? limit + 1 : limit;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    ForEachPiece(fd, [&](std::string_view piece) {
-        bytes += piece;
-        return true;
+        bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), most));
+    return ForEachPiece(fd, [&](std::string_view piece) {
+        bytes += piece.substr(0, most - bytes.size());
+        return bytes.size() < most;
     });
-    return bytes;
+}
+
+// A text's pieces up to its first NUL; false when the read failed.
+bool ForEachTextPiece(int fd, const std::function<void(std::string_view)>& piece, std::size_t& length)
+{
+    return ForEachPiece(fd, [&](std::string_view bytes) {
+        const std::string_view text = UpToNul(bytes);
+        length += text.size();
+        if (!text.empty())
+            piece(text);
+        return text.size() == bytes.size();
+    }) == 0;
 }
 
 int OpenTextFile(const std::string& path)
@@ -194,6 +340,59 @@ int OpenTextFile(const std::string& path)
         throw EFOpenError(path);
     }
     return fd;
+}
+
+// Closes a descriptor when the scope ends, however it ends.
+class Closing {
+public:
+    explicit Closing(int fd) : fd_(fd) {}
+    ~Closing() { ::close(fd_); }
+    Closing(const Closing&) = delete;
+    Closing& operator=(const Closing&) = delete;
+
+private:
+    int fd_;
+};
+
+bool UnnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// A file in folder that has no name until it is linked; -1 with errno set.
+int OpenUnnamed(const std::string& folder, mode_t mode)
+{
+#ifdef O_TMPFILE
+    if (!gPreferNamed.load(std::memory_order_relaxed))
+        return OpenFile(folder, O_TMPFILE | O_WRONLY, mode);
+#endif
+    (void)folder;
+    (void)mode;
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+// Gives the unnamed file fd the name name, in place of none: through its
+// descriptor where the kernel lets us (faster, so the name stands for less
+// time), else through /proc.
+int LinkUnnamed(int fd, const std::string& name)
+{
+#ifdef AT_EMPTY_PATH
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno != ENOENT && errno != EPERM)
+        return errno;
+#endif
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Flushes a folder's entries, so that a rename in it survives a power loss.
+int SyncFolder(const std::string& folder)
+{
+    const int fd = OpenFile(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return 0;  // a folder that may not be read cannot be flushed by us
+    const int result = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    ::close(fd);
+    return result;
 }
 
 }  // namespace
@@ -278,70 +477,93 @@ TReplacingFile::~TReplacingFile()
 void TReplacingFile::Discard() noexcept
 {
     if (fd_ >= 0) {
-        ::close(fd_);
+        ::close(static_cast<int>(fd_));
         fd_ = -1;
     }
     if (!temporary_.empty()) {
+        SignalsHeld held;
         ::unlink(temporary_.c_str());
+        UnregisterTemporary(cleanupSlot_);
         temporary_.clear();
     }
+    stream_ = false;
 }
 
 void TReplacingFile::Open()
 {
     Discard();
-    target_ = FollowLinks(path_);
+    int descriptor = -1;
+    target_ = FollowLinks(path_, descriptor);
+    if (descriptor >= 0) {
+        // The descriptor itself, with its offset and its O_APPEND.
+        const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            Fail(errno == EBADF ? ENOENT : errno, target_);
+        fd_ = fd;
+        stream_ = true;
+        return;
+    }
     struct stat st;
     const bool exists = ::stat(target_.c_str(), &st) == 0;
     if (!exists && errno != ENOENT)
         Fail(errno, target_);
+    const std::string folder = ParentFolder(target_);
     if (!exists) {
-        struct stat folder;
-        if (::stat(ParentFolder(target_).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        struct stat parent;
+        if (::stat(folder.c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
             throw EInOutError(3);
     }
     if (exists && S_ISDIR(st.st_mode))
         throw EInOutError(5);
     if (exists && !S_ISREG(st.st_mode)) {
         // A device or a pipe: there is nothing to replace, only to write to.
-        fd_ = OpenFile(target_, O_WRONLY | O_TRUNC);
-        if (fd_ < 0)
+        const int fd = OpenFile(target_, O_WRONLY);
+        if (fd < 0)
             Fail(errno, target_);
+        fd_ = fd;
+        stream_ = true;
         return;
     }
     // A read-only file is refused, not replaced, even for root.
     if (exists && ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0))
         throw EInOutError(5);
 
-    std::string pattern = ParentFolder(target_) + "/." + BaseName(target_) + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        const int error = errno;
-        if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
-            // The folder takes no new file, but the file itself may be written.
-            fd_ = OpenFile(target_, O_WRONLY | O_TRUNC);
-            if (fd_ < 0)
-                Fail(errno, target_);
-            return;
+    // A new file takes what the umask leaves of 0666, applied by the kernel;
+    // a replacing one stays private until it takes the old file's mode.
+    const mode_t mode = exists ? 0600 : 0666;
+    int fd = OpenUnnamed(folder, mode);
+    int error = fd < 0 ? errno : 0;
+    if (fd < 0 && UnnamedUnsupported(error)) {
+        InstallCleanupHandlers();
+        for (int attempt = 0; attempt < 100 && fd < 0 && (attempt == 0 || error == EEXIST); ++attempt) {
+            const std::string name = TemporaryName(target_);
+            SignalsHeld held;
+            fd = OpenFile(name, O_WRONLY | O_CREAT | O_EXCL, mode);
+            error = fd < 0 ? errno : 0;
+            if (fd >= 0) {
+                temporary_ = name;
+                cleanupSlot_ = RegisterTemporary(name);
+            }
         }
+    }
+    if (fd < 0) {
+        // Never written in place: a failure there would destroy the file.
+        if (exists)
+            throw EFolderCreateError(folder, ErrorCodeFor(error, target_));
         Fail(error, target_);
     }
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     fd_ = fd;
-    temporary_ = pattern;
-    keepMode_ = exists;
-    mode_ = exists ? (st.st_mode & 07777) : DefaultFileMode();
-    if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
-        // Only the owner's group may be kept by an ordinary user; the file
-        // then belongs to whoever replaced it, as with any editor's save.
-    }
+    replaces_ = exists;
+    mode_ = exists ? (st.st_mode & 07777) : 0;
+    owner_ = exists ? st.st_uid : 0;
+    group_ = exists ? st.st_gid : 0;
 }
 
 void TReplacingFile::Write(const void* buffer, std::size_t count)
 {
     if (fd_ < 0)
         throw EInOutError(103);
-    if (const int error = WriteAll(fd_, buffer, count)) {
+    if (const int error = WriteAll(static_cast<int>(fd_), buffer, count)) {
         Discard();
         Fail(error, target_);
     }
@@ -351,68 +573,110 @@ void TReplacingFile::Commit()
 {
     if (fd_ < 0)
         throw EInOutError(103);
-    if (!temporary_.empty() && ::fchmod(fd_, mode_) != 0) {
-        const int error = errno;
+    const int fd = static_cast<int>(fd_);
+    auto failWith = [this](int error) {
         Discard();
         Fail(error, target_);
+    };
+    if (stream_) {
+        fd_ = -1;
+        stream_ = false;
+        if (::close(fd) != 0 && errno != EINTR)
+            Fail(errno, target_);
+        return;
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
-        const int error = errno;
-        Discard();
-        Fail(error, target_);
-    }
-    if (!temporary_.empty()) {
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            const int error = errno;
-            Discard();
-            Fail(error, target_);
+    if (replaces_) {
+        // Only the owner's group may be kept by an ordinary user; the file
+        // then belongs to whoever replaced it, as with any editor's save.
+        if (::fchown(fd, owner_, group_) != 0 && ::fchown(fd, static_cast<uid_t>(-1), group_) != 0) {
         }
+        // After fchown, which clears the set-user and set-group bits.
+        if (::fchmod(fd, mode_) != 0)
+            failWith(errno);
+    }
+    if (::fsync(fd) != 0)
+        failWith(errno);
+    {
+        SignalsHeld held;
+        if (temporary_.empty()) {
+            // linkat cannot replace a file: a name of its own, then the rename.
+            std::string name;
+            int error = EEXIST;
+            for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+                name = TemporaryName(target_);
+                error = LinkUnnamed(fd, name);
+            }
+            if (error)
+                failWith(error);
+            temporary_ = name;
+        }
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR)
+            failWith(errno);
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+            failWith(errno);
+        UnregisterTemporary(cleanupSlot_);
         temporary_.clear();
     }
+    if (const int error = SyncFolder(ParentFolder(target_)))
+        Fail(error, target_);
+}
+
+std::string ReadFileUpTo(const std::string& path, std::size_t limit)
+{
+    const int fd = OpenFile(path, O_RDONLY);
+    if (fd < 0)
+        Fail(errno, path);
+    const Closing closing(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        Fail(errno, path);
+    if (S_ISDIR(st.st_mode))
+        throw EInOutError(5);
+    std::string bytes;
+    if (const int error = ReadUpToLimit(fd, limit, bytes))
+        Fail(error, path);
+    return bytes;
 }
 
 std::string ReadTextFile(const std::string& path)
 {
     const int fd = OpenTextFile(path);
+    const Closing closing(fd);
     std::string text;
-    try {
-        text = ReadAll(fd);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-    text.resize(UpToNul(text).size());
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        text.reserve(static_cast<std::size_t>(st.st_size));
+    std::size_t length = 0;
+    if (!ForEachTextPiece(fd, [&](std::string_view piece) { text += piece; }, length))
+        throw EReadError();
     return text;
 }
 
 std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece)
 {
     const int fd = OpenTextFile(path);
+    const Closing closing(fd);
     std::size_t length = 0;
-    try {
-        ForEachPiece(fd, [&](std::string_view bytes) {
-            const std::string_view text = UpToNul(bytes);
-            length += text.size();
-            if (!text.empty())
-                piece(text);
-            return text.size() == bytes.size();
-        });
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    if (!ForEachTextPiece(fd, piece, length))
+        throw EReadError();
     return length;
 }
 
-std::string ReadStandardInput()
+std::string ReadStandardInput(std::size_t limit)
 {
-    return ReadAll(STDIN_FILENO);
+    std::string bytes;
+    if (ReadUpToLimit(STDIN_FILENO, limit, bytes) != 0)
+        throw EReadError();
+    return bytes;
 }
 
+void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece)
+{
+    std::size_t length = 0;
+    if (!ForEachTextPiece(STDIN_FILENO, piece, length))
+        throw EReadError();
+}
 
 void WriteStandardOutput(const std::string& bytes)
 {
@@ -420,16 +684,9 @@ void WriteStandardOutput(const std::string& bytes)
         throw EWriteError();
 }
 
-}  // namespace platform
-
-namespace platform {
-
-void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece)
+void PreferNamedTemporaryFiles(bool named)
 {
-    ForEachPiece(STDIN_FILENO, [&](std::string_view bytes) {
-        piece(bytes);
-        return true;
-    });
+    gPreferNamed.store(named, std::memory_order_relaxed);
 }
 
 }  // namespace platform

@@ -37,6 +37,12 @@ PathState InspectPath(const std::string& path)
     return PathState::MissingFolder;
 }
 
+bool IsRegularFile(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;

@@ -17,6 +17,10 @@ enum class PathState {
 
 PathState InspectPath(const std::string& path);
 
+// True for a regular file (after symbolic links): one that may be read
+// without waiting on a pipe or a device.
+bool IsRegularFile(const std::string& path);
+
 // True when both paths name one file (same device and inode); false when
 // either cannot be looked at.
 bool SameFile(const std::string& a, const std::string& b);

@@ -18,6 +18,9 @@ std::string InOutErrorMessage(int code)
 
 EInOutError::EInOutError(int code) : Exception(InOutErrorMessage(code)), code_(code) {}
 
+EFolderCreateError::EFolderCreateError(const std::string& folder, int code)
+    : EInOutError(code, "Ne peut créer de fichier dans le dossier " + folder + " : " + InOutErrorMessage(code)) {}
+
 EFOpenError::EFOpenError(const std::string& path)
     : EStreamError("Ne peut ouvrir le fichier " + path) {}
 

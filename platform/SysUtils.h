@@ -25,8 +25,18 @@ public:
     explicit EInOutError(int code);
     int ErrorCode() const noexcept { return code_; }
 
+protected:
+    EInOutError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
+
 private:
     int code_;
+};
+
+// A file could not be replaced because its folder takes no new file, so
+// nothing was written; ErrorCode says why, as for any other file step.
+class EFolderCreateError : public EInOutError {
+public:
+    EFolderCreateError(const std::string& folder, int code);
 };
 
 class EStreamError : public Exception {

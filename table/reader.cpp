@@ -58,17 +58,9 @@ void ReadTable(std::string_view fileBytes, const std::string& path, platform::TS
 
 std::string ReadTableFile(const std::string& path, std::int64_t maxSize)
 {
-    platform::TUntypedFile file;
-    file.Assign(path);
-    file.Reset(platform::TUntypedFile::Mode::ReadOnly);
-    const std::int64_t size = file.FileSize();
-    if (size > maxSize) {
-        file.Close();
+    std::string bytes = platform::ReadFileUpTo(path, static_cast<std::size_t>(maxSize));
+    if (static_cast<std::int64_t>(bytes.size()) > maxSize)
         throw NotATable(path);
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    file.BlockRead(bytes.data(), bytes.size());
-    file.Close();
     return bytes;
 }
 

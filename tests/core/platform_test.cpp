@@ -5,6 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#ifndef _WIN32
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace platform;
 using testing_support::ScratchFolder;
 
@@ -173,3 +184,206 @@ TEST(UntypedFile, StepsRaiseTheLibrarysCodes)
     EXPECT_EQ(codeOf([&] { file.BlockWrite("x", 1); }), 101);
     file.Close();
 }
+
+// The POSIX file layer: modes, descriptors, signals, FIFOs and bounded reads.
+#ifndef _WIN32
+namespace {
+
+int CodeOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const EInOutError& e) {
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// Standard input taken from a file for the length of a scope.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const std::string& path) : saved_(::dup(STDIN_FILENO))
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+    }
+    ~StandardInputFrom()
+    {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+}  // namespace
+
+TEST(ReplacingFile, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode)
+{
+    struct Case { mode_t umask; bool named; int earlierMode; unsigned mode; };
+    const Case cases[] = {
+        {022, false, -1, 0644},
+        {077, false, -1, 0600},
+        {022, true, -1, 0644},
+        {077, true, -1, 0600},
+        {077, false, 0664, 0664},
+        {022, true, 0604, 0604},
+        {077, false, 02640, 02640},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        const std::string target = folder.Path("t.txt");
+        if (c.earlierMode >= 0) {
+            testing_support::WriteFile(target, "earlier");
+            ::chmod(target.c_str(), static_cast<mode_t>(c.earlierMode));
+        }
+        const mode_t saved = ::umask(c.umask);  // the tests run on one thread
+        PreferNamedTemporaryFiles(c.named);
+        SaveTextFile(target, "new");
+        PreferNamedTemporaryFiles(false);
+        ::umask(saved);
+        EXPECT_EQ(ModeOf(target), c.mode) << std::oct << "umask " << c.umask << (c.named ? ", named" : "");
+        EXPECT_EQ(testing_support::ReadFile(target), "new");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"t.txt"});
+    }
+}
+
+TEST(ReplacingFile, KeepsOwnerAndGroupWhereAllowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file away";
+    ScratchFolder folder;
+    const std::string target = folder.Path("t.txt");
+    testing_support::WriteFile(target, "earlier");
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    SaveTextFile(target, "new");
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
+TEST(ReplacingFile, DescriptorPathWritesAtTheDescriptorsOffset)
+{
+    // Neither truncated nor replaced: the bytes go where the descriptor stands.
+    ScratchFolder folder;
+    const std::string path = folder.Path("out.txt");
+    testing_support::WriteFile(path, "0123456789");
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ::lseek(fd, 3, SEEK_SET);
+    SaveTextFile("/dev/fd/" + std::to_string(fd), "abc");
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 6);  // the same offset, moved on
+    ::close(fd);
+    EXPECT_EQ(testing_support::ReadFile(path), "012abc6789");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.txt"});
+}
+
+TEST(ReplacingFile, SignalsRemoveANamedTemporaryFile)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ScratchFolder folder;
+        const std::string target = folder.Path("t.txt");
+        testing_support::WriteFile(target, "earlier");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            PreferNamedTemporaryFiles(true);
+            TReplacingFile file(target);
+            file.Open();
+            file.Write("new", 3);
+            if (folder.Names().size() != 2)
+                ::_exit(3);  // no named temporary file to remove
+            ::raise(signal);
+            ::_exit(4);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ", status " << status;
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"t.txt"}) << strsignal(signal);
+        EXPECT_EQ(testing_support::ReadFile(target), "earlier");
+    }
+}
+
+TEST(ReadUpTo, StopsOneBytePastTheLimitWhateverTheFile)
+{
+    ScratchFolder folder;
+    constexpr std::size_t kLimit = 100000;  // more than one read's piece
+    struct Case { std::string bytes; std::size_t read; };
+    const Case cases[] = {
+        {"", 0},
+        {std::string(kLimit, 'a'), kLimit},
+        {std::string(kLimit + 1, 'a'), kLimit + 1},
+        {std::string(3 * kLimit, 'a'), kLimit + 1},
+    };
+    for (const Case& c : cases) {
+        testing_support::WriteFile(folder.Path("t.hp"), c.bytes);
+        EXPECT_EQ(ReadFileUpTo(folder.Path("t.hp"), kLimit).size(), c.read) << c.bytes.size();
+        StandardInputFrom in(folder.Path("t.hp"));
+        EXPECT_EQ(ReadStandardInput(kLimit).size(), c.read) << c.bytes.size() << " on standard input";
+    }
+    EXPECT_EQ(ReadFileUpTo("/dev/zero", kLimit), std::string(kLimit + 1, '\0'));
+    StandardInputFrom zero("/dev/zero");
+    EXPECT_EQ(ReadStandardInput(kLimit).size(), kLimit + 1);
+}
+
+TEST(ReadUpTo, ReadsAFifo)
+{
+    ScratchFolder folder;
+    const std::string fifo = folder.Path("t.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string bytes(70000, 'x');  // more than the pipe holds at once
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const bool whole = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        ::_exit(whole ? 0 : 1);
+    }
+    EXPECT_EQ(ReadFileUpTo(fifo, 1 << 20), bytes);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+TEST(ReadUpTo, StepsRaiseTheLibrarysCodes)
+{
+    ScratchFolder folder;
+    EXPECT_EQ(CodeOf([&] { ReadFileUpTo(folder.Path("missing"), 10); }), 2);
+    EXPECT_EQ(CodeOf([&] { ReadFileUpTo(folder.Path("nowhere/missing"), 10); }), 3);
+    EXPECT_EQ(CodeOf([&] { ReadFileUpTo(folder.Root().string(), 10); }), 5);
+}
+
+TEST(StandardInput, PiecesEndAtTheFirstNul)
+{
+    ScratchFolder folder;
+    struct Case { std::string bytes; std::string text; };
+    const std::string big(200000, 'a');  // pieces of more than one read
+    const Case cases[] = {
+        {"", ""},
+        {std::string("=A\r\n=B\0=C", 9), "=A\r\n=B"},
+        {big + std::string(1, '\0') + "after", big},
+        {big, big},
+    };
+    for (const Case& c : cases) {
+        testing_support::WriteFile(folder.Path("in"), c.bytes);
+        StandardInputFrom in(folder.Path("in"));
+        std::string text;
+        ReadStandardInputPieces([&](std::string_view piece) {
+            EXPECT_FALSE(piece.empty());
+            text += piece;
+        });
+        EXPECT_EQ(text, c.text) << c.bytes.size();
+    }
+    StandardInputFrom zero("/dev/zero");  // ends at once
+    std::string text;
+    ReadStandardInputPieces([&](std::string_view piece) { text += piece; });
+    EXPECT_EQ(text, "");
+}
+
+#endif  // _WIN32

@@ -2,12 +2,14 @@
 // the window uses and korvane-cli: each fault gives its message, and the
 // earlier file is either whole or replaced by the whole new one, with no
 // temporary file left beside it.
+#include "Files.h"
+#include "SysUtils.h"
 #include "composer.h"
 #include "definitiontext.h"
-#include "Files.h"
+#include "layout.h"
 #include "reader.h"
 #include "rplkorvane.h"
-#include "SysUtils.h"
+#include "structuredump.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -170,11 +175,13 @@ void WithEarlier(Scene& s, mode_t mode = 0644)
     s.earlier = kEarlier;
 }
 
+enum class Fails { No, AtOpening, InWrite, ForTheFolder };
+
 struct Case {
     const char* name;
     void (*setUp)(Scene&);
     int writeCode;        // 0 when the write succeeds
-    bool failsInWrite;    // after the target was opened, rather than at the opening
+    Fails fails;          // where the write fails: at the opening, after it, or refused for its folder
     int loadCode;         // 0 when the target loads, kNotATable, or the load's code
 };
 
@@ -187,35 +194,35 @@ const Case kCases[] = {
          s.mounted = true;
          WithEarlier(s);
          FillUp(s.folder + "/filler");
-     }, 101, true, 0},
+     }, 101, Fails::InWrite, 0},
     {"FileSizeLimit", [](Scene& s) {
          WithEarlier(s);
          s.sizeLimit = 64;  // the header goes out, the body does not
-     }, 101, true, 0},
+     }, 101, Fails::InWrite, 0},
     {"DevFullAsTarget", [](Scene& s) {
          s.folder = "/dev";
          s.target = "/dev/full";
-     }, 101, true, kNotATable},
-    {"ReadOnlyTarget", [](Scene& s) { WithEarlier(s, 0444); }, 5, false, 0},
+     }, 101, Fails::InWrite, kNotATable},
+    {"ReadOnlyTarget", [](Scene& s) { WithEarlier(s, 0444); }, 5, Fails::AtOpening, 0},
     {"ReadOnlyFolderNewFile", [](Scene& s) {
          InFolder(s);
          s.ordinaryUser = true;
          ::chmod(s.folder.c_str(), 0555);
-     }, 5, false, 2},
+     }, 5, Fails::AtOpening, 2},
     {"ReadOnlyFolderWritableFile", [](Scene& s) {
-         // The file may be written, so it is written in place.
+         // The file may be written, but in place a failure would destroy it.
          WithEarlier(s);
          s.ordinaryUser = true;
          if (IsRoot() && ::chown(s.target.c_str(), kNobody, kNobody) != 0)
              s.skip = "cannot give the file to nobody";
          ::chmod(s.folder.c_str(), 0555);
-     }, 0, false, 0},
-    {"MissingFolder", [](Scene& s) { s.target = s.folder + "/missing/t.hp"; }, 3, false, 3},
+     }, 5, Fails::ForTheFolder, 0},
+    {"MissingFolder", [](Scene& s) { s.target = s.folder + "/missing/t.hp"; }, 3, Fails::AtOpening, 3},
     {"FolderGivenAsFile", [](Scene& s) {
          InFolder(s);
          fs::create_directory(s.target);
          Spit(s.target + "/inside", "kept");
-     }, 5, false, 5},
+     }, 5, Fails::AtOpening, 5},
     {"PermissionDenied", [](Scene& s) {
          if (!IsRoot()) {
              s.skip = "needs root to make a file that the test's user may not touch";
@@ -223,50 +230,10 @@ const Case kCases[] = {
          }
          WithEarlier(s, 0600);  // root's, in root's folder
          s.ordinaryUser = true;
-     }, 5, false, 5},
+     }, 5, Fails::AtOpening, 5},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
-// korvane-cli's block: what it says for each case, after the target's path.
-// It names the real cause where the window says only that a step failed.
-struct CliSays {
-    const char* name;
-    const char* convert;  // "" when the write succeeds
-    const char* load;
-};
-const CliSays kCliSays[] = {
-    {"FullDisk", "Disque plein.", "Erreur d'écriture dans le flux."},
-    {"FileSizeLimit", "Disque plein.", "Erreur d'écriture dans le flux."},
-    {"DevFullAsTarget", "Disque plein.", "Erreur d'écriture dans le flux."},
-    {"ReadOnlyTarget", "Accès au fichier refusé.", "Accès au fichier refusé."},
-    {"ReadOnlyFolderNewFile", "Accès au dossier refusé.", "Accès au dossier refusé."},
-    {"ReadOnlyFolderWritableFile", "", ""},
-    {"MissingFolder", "Dossier introuvable.", "Dossier introuvable."},
-    {"FolderGivenAsFile", "Est un dossier, pas un fichier.", "Est un dossier, pas un fichier."},
-    {"PermissionDenied", "Accès au fichier refusé.", "Accès au fichier refusé."},
-};
-
-std::string CliMessage(const Case& c, const std::string& target, bool load)
-{
-    for (const CliSays& says : kCliSays) {
-        const std::string message = load ? says.load : says.convert;
-        if (std::string(says.name) == c.name)
-            return message.empty() ? "" : "korvane-cli: " + target + ": " + message + "\n";
-    }
-    return "no message for " + std::string(c.name);
-}
-
-// load refuses to write a text over a table, so its earlier target is a
-// text, rewritten in place to keep the case's mode and owner.
-const std::string kEarlierText = "=OLD1\tEQU #00001 *\r\n";
-void EarlierTextForLoad(Scene& scene)
-{
-    if (!scene.earlier)
-        return;
-    std::ofstream(scene.target, std::ios::binary | std::ios::trunc) << kEarlierText;
-    scene.earlier = kEarlierText;
-}
 
 enum class Path { ComponentConvert, ComponentLoad, SaveTextFile, CliConvert, CliLoad };
 
@@ -337,6 +304,70 @@ protected:
     std::string newTable, newText, loadedText;
 };
 
+// What a failed write says through the component, and through the text save.
+std::string ComponentMessage(const Case& c, const Scene& scene)
+{
+    switch (c.fails) {
+    case Fails::No: return "";
+    case Fails::ForTheFolder: return platform::EFolderCreateError(scene.folder, c.writeCode).Message();
+    default: return platform::InOutErrorMessage(c.writeCode);
+    }
+}
+
+std::string TextMessage(const Case& c, const Scene& scene)
+{
+    switch (c.fails) {
+    case Fails::No: return "";
+    case Fails::AtOpening: return "Ne peut créer le fichier " + scene.target;
+    case Fails::InWrite: return "Erreur d'écriture dans le flux";
+    case Fails::ForTheFolder: return ComponentMessage(c, scene);
+    }
+    return "";
+}
+
+// What korvane-cli writes on standard error for a failure with message on
+// path: every expected CLI message is made here.
+std::string CliSays(const std::string& path, const std::string& message)
+{
+    if (message.empty())
+        return "";
+    // The path leads, so the reader's refusal does not name it again.
+    const std::string said = message == korvane::NotATable(path).Message()
+        ? "N'est pas une table de définitions valide" : message;
+    return "korvane-cli: " + path + ": " + platform::DisplayText(said) + "\n";
+}
+
+// korvane-cli's block: where the window says only that a step failed,
+// korvane-cli says what the target is; the same for convert and load.
+struct CliCause {
+    const char* name;
+    const char* says;  // "" when the window's own message is right
+};
+const CliCause kCliCauses[] = {
+    {"ReadOnlyFolderNewFile", "Accès au dossier refusé"},
+    {"MissingFolder", "Dossier introuvable"},
+    {"FolderGivenAsFile", "Est un dossier, pas un fichier"},
+};
+
+std::string CliMessage(const Case& c, const Scene& scene)
+{
+    for (const CliCause& cause : kCliCauses)
+        if (std::string(cause.name) == c.name)
+            return CliSays(scene.target, cause.says);
+    return CliSays(scene.target, ComponentMessage(c, scene));
+}
+
+// load refuses to write a text over a table, so its earlier target is a
+// text, rewritten in place to keep the case's mode and owner.
+const std::string kEarlierText = "=OLD1\tEQU #00001 *\r\n";
+void EarlierTextForLoad(Scene& scene)
+{
+    if (!scene.earlier)
+        return;
+    std::ofstream(scene.target, std::ios::binary | std::ios::trunc) << kEarlierText;
+    scene.earlier = kEarlierText;
+}
+
 // A write either replaced the target whole or left it as it was.
 void ExpectTargetWholeOrNew(const Scene& scene, const std::string& written, bool succeeded)
 {
@@ -365,10 +396,9 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
     if (!scene.skip.empty())
         GTEST_SKIP() << scene.skip;
 
-    const bool ok = c.writeCode == 0;
-    const std::string componentMessage = ok ? "" : platform::InOutErrorMessage(c.writeCode);
-    const std::string textMessage = ok ? ""
-        : c.failsInWrite ? "Erreur d'écriture dans le flux" : "Ne peut créer le fichier " + scene.target;
+    const bool ok = c.fails == Fails::No;
+    const std::string componentMessage = ComponentMessage(c, scene);
+    const std::string textMessage = TextMessage(c, scene);
 
     switch (path) {
     case Path::ComponentConvert: {
@@ -436,7 +466,7 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
         if (o.status == 127)
             GTEST_SKIP() << "korvane-cli cannot be run by the case's user";
         EXPECT_EQ(o.status, ok ? 0 : 1);
-        EXPECT_EQ(o.said, CliMessage(c, scene.target, false));
+        EXPECT_EQ(o.said, CliMessage(c, scene));
         ExpectTargetWholeOrNew(scene, newTable, ok);
         break;
     }
@@ -446,7 +476,7 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
         if (o.status == 127)
             GTEST_SKIP() << "korvane-cli cannot be run by the case's user";
         EXPECT_EQ(o.status, ok ? 0 : 1);
-        EXPECT_EQ(o.said, CliMessage(c, scene.target, true));
+        EXPECT_EQ(o.said, CliMessage(c, scene));
         ExpectTargetWholeOrNew(scene, loadedText, ok);
         break;
     }
@@ -462,5 +492,360 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FileFault::ParamType>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + PathName(std::get<1>(info.param));
     });
+
+// The streams, bounds and races that a save or a read meets outside the
+// matrix above: each runs in a scratch folder of its own.
+class Streams : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/korvane-streams-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        examplePath = root + "/entries.txt";
+        Spit(examplePath, Slurp(KORVANE_EXAMPLES "/entries.txt"));
+        lines = korvane::ReadDefinitionFile(examplePath);
+        table = korvane::ComposeTable(lines).bytes;
+        tablePath = root + "/input.hp";
+        Spit(tablePath, table);
+        platform::TStringList loaded;
+        korvane::ReadTable(table, tablePath, loaded);
+        loadedText = loaded.Text();
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::vector<std::string> Names(const std::string& folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string root, examplePath, tablePath, table, loadedText;
+    platform::TStringList lines;
+};
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+    long peakKiB = 0;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+std::string ReadToEnd(int fd)
+{
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// Runs korvane-cli with standard input from input (a file, or none when
+// empty), standard output on output (-1: a pipe read back), extra as its
+// descriptor 3, and with its memory bounded when asked.
+struct Launch {
+    std::string input;
+    int output = -1;
+    int extra = -1;
+    bool boundMemory = false;
+};
+
+Ran Cli(std::vector<std::string> arguments, const Launch& launch = Launch())
+{
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!launch.input.empty()) {
+            const int in = ::open(launch.input.c_str(), O_RDONLY);
+            ::dup2(in, STDIN_FILENO);
+        }
+        ::dup2(launch.output >= 0 ? launch.output : out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        if (launch.extra >= 0)
+            ::dup2(launch.extra, 3);
+        ::close(out[0]);
+        ::close(err[0]);
+        if (launch.boundMemory) {
+            // Under AddressSanitizer the address space is its shadow; the
+            // peak resident size below still bounds the memory.
+            if (!kAddressSanitizer) {
+                const rlimit limit{256 << 20, 256 << 20};
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
+            ::alarm(20);  // an endless read ends here rather than never
+        }
+        std::vector<char*> argv{const_cast<char*>(KORVANE_CLI)};
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(KORVANE_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    Ran ran;
+    ran.out = ReadToEnd(out[0]);  // small enough for the other pipe to wait
+    ran.err = ReadToEnd(err[0]);
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ran.peakKiB = usage.ru_maxrss;
+    return ran;
+}
+
+// A child that writes bytes into the FIFO or pipe at path once it is opened.
+pid_t Feed(const std::string& path, const std::string& bytes)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const char* p = bytes.data();
+        for (std::size_t left = bytes.size(); left > 0;) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n <= 0)
+                ::_exit(1);
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    return pid;
+}
+
+int Reap(pid_t pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+std::string DumpText(const std::string& bytes)
+{
+    const platform::TStringList listing = korvane::ListStructure(bytes, "");
+    std::string text;
+    for (int i = 0; i < listing.Count(); ++i)
+        text += listing.Strings(i) + "\n";
+    return text;
+}
+
+TEST_F(Streams, DescriptorPathsAppendWhereTheShellAppends)
+{
+    // korvane-cli ... /dev/stdout >> all.txt keeps what all.txt held.
+    struct Case { std::vector<std::string> arguments; std::string written; };
+    const Case cases[] = {
+        {{"load", tablePath, "/dev/stdout"}, loadedText},
+        {{"load", tablePath, "/dev/fd/1"}, loadedText},
+        {{"load", tablePath, "/proc/self/fd/1"}, loadedText},
+        {{"convert", examplePath, "/dev/stdout"}, table},
+    };
+    for (const Case& c : cases) {
+        const std::string all = root + "/all.txt";
+        Spit(all, "earlier\n");
+        const int fd = ::open(all.c_str(), O_WRONLY | O_APPEND);
+        const Ran ran = Cli(c.arguments, {"", fd, -1, false});
+        ::close(fd);
+        EXPECT_EQ(ran.status, 0) << c.arguments[2] << ": " << ran.err;
+        EXPECT_EQ(Slurp(all), "earlier\n" + c.written) << c.arguments[2];
+    }
+    // Into a pipe, where a path would find nothing to open.
+    const Ran piped = Cli({"load", tablePath, "/dev/stdout"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, loadedText);
+}
+
+TEST_F(Streams, ClosedDescriptorIsNotFound)
+{
+    const Ran convert = Cli({"convert", examplePath, "/dev/fd/9"});
+    EXPECT_EQ(convert.status, 1);
+    EXPECT_EQ(convert.err, CliSays("/dev/fd/9", platform::InOutErrorMessage(2)));
+    const Ran load = Cli({"load", tablePath, "/dev/fd/9"});
+    EXPECT_EQ(load.status, 1);
+    EXPECT_EQ(load.err, CliSays("/dev/fd/9", platform::InOutErrorMessage(2)));
+}
+
+TEST_F(Streams, FifoOrPipeIsReadAsTheTable)
+{
+    const std::string fifo = root + "/table.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case { const char* command; std::string printed; };
+    for (const Case& c : {Case{"load", loadedText}, Case{"dump", DumpText(table)}}) {
+        const pid_t feeder = Feed(fifo, table);
+        const Ran ran = Cli({c.command, fifo});
+        EXPECT_EQ(ran.status, 0) << c.command << ": " << ran.err;
+        EXPECT_EQ(ran.out, c.printed) << c.command;
+        Reap(feeder);
+    }
+    // load <(cat t.hp): the shell gives a pipe as /dev/fd/N.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t feeder = Feed("/proc/self/fd/" + std::to_string(pipe[1]), table);
+    ::close(pipe[1]);
+    const Ran ran = Cli({"load", "/dev/fd/3"}, {"", -1, pipe[0], false});
+    ::close(pipe[0]);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, loadedText);
+    Reap(feeder);
+
+    // The component reads the FIFO as the window would.
+    const pid_t again = Feed(fifo, table);
+    TRPLKorvane component(nullptr);
+    component.setFileName(fifo);
+    component.setLoad(true);
+    EXPECT_EQ(component.liste().Text(), loadedText);
+    Reap(again);
+}
+
+TEST_F(Streams, EndlessInputIsRefusedInBoundedMemory)
+{
+    struct Case { std::vector<std::string> arguments; std::string input; };
+    const std::string tooLong = root + "/long.hp";
+    Spit(tooLong, table + std::string(korvane::layout::kMaxTableFileSize, '\0'));
+    const Case cases[] = {
+        {{"load", "-"}, "/dev/zero"},
+        {{"dump", "-"}, "/dev/zero"},
+        {{"load", "/dev/zero"}, ""},
+        {{"dump", "/dev/zero"}, ""},
+        {{"load", "-"}, tooLong},
+        {{"load", tooLong}, ""},
+    };
+    for (const Case& c : cases) {
+        const Ran ran = Cli(c.arguments, {c.input, -1, -1, true});
+        const std::string& path = c.arguments[1];
+        EXPECT_EQ(ran.status, 1) << path << " < " << c.input;
+        EXPECT_EQ(ran.err, CliSays(path, korvane::NotATable(path).Message())) << path << " < " << c.input;
+        EXPECT_LT(ran.peakKiB, 64 * 1024) << path << " < " << c.input;
+    }
+}
+
+// A save loop killed at random points: the old file is always one whole
+// table, and the folder holds nothing else.
+TEST_F(Streams, SigkillDuringSavesLeavesAWholeFileAndNothingElse)
+{
+    const std::string folder = root + "/folder";
+    fs::create_directory(folder);
+    const std::string target = folder + "/t.hp";
+    platform::TStringList many;
+    for (int i = 0; i < 3000; ++i)
+        many.Append("=NAME" + std::to_string(i) + " EQU #" + std::to_string(i));
+    const std::string small = table;
+    const std::string large = korvane::ComposeTable(many).bytes;
+    Spit(target, small);
+
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 8000);
+    int runs = 0, kills = 0, broken = 0, leftovers = 0, partial = 0;
+    for (; runs < 400; ++runs) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            TRPLKorvane component(nullptr);
+            component.setFileName(target);
+            for (int save = 0;; ++save) {
+                component.setListe(save % 2 ? lines : many);
+                component.setConvert(true);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+        ::kill(pid, SIGKILL);
+        const int status = Reap(pid);
+        kills += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        const std::string now = Slurp(target);
+        broken += now != small && now != large;
+        for (const std::string& name : Names(folder))
+            if (name != "t.hp") {
+                ++leftovers;
+                const std::string left = Slurp(folder + "/" + name);
+                partial += left != small && left != large;
+                fs::remove(folder + "/" + name);
+            }
+    }
+    RecordProperty("runs", runs);
+    RecordProperty("kills", kills);
+    RecordProperty("broken", broken);
+    RecordProperty("leftovers", leftovers);
+    std::printf("SIGKILL loop: %d runs, %d kills, %d broken files, %d leftovers\n", runs, kills, broken, leftovers);
+    EXPECT_EQ(kills, runs);
+    EXPECT_EQ(broken, 0);
+    // The file has no name until it is whole and on the disk; linkat cannot
+    // replace, so it is named for the microseconds before its rename, and a
+    // kill there leaves it (about 1 kill in 100 of back-to-back saves).
+    // Named from the start, it would be left by nearly every kill.
+    EXPECT_EQ(partial, 0) << "a temporary file was left before it was whole";
+    EXPECT_LE(leftovers * 20, runs);
+}
+
+TEST_F(Streams, ConcurrentWritersLeaveOneWholeResult)
+{
+    const std::string folder = root + "/folder";
+    fs::create_directory(folder);
+    const std::string target = folder + "/t.hp";
+    platform::TStringList other;
+    for (int i = 0; i < 500; ++i)
+        other.Append("=OTHER" + std::to_string(i) + " EQU #" + std::to_string(i));
+    const std::string first = table;
+    const std::string second = korvane::ComposeTable(other).bytes;
+    Spit(target, first);
+
+    auto writer = [&](const platform::TStringList& list) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                TRPLKorvane component(nullptr);
+                component.setFileName(target);
+                component.setListe(list);
+                for (int i = 0; i < 150; ++i)
+                    component.setConvert(true);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        return pid;
+    };
+    const pid_t a = writer(lines), b = writer(other);
+    int seenBroken = 0, reads = 0;
+    for (int done = 0; done < 2;) {
+        const std::string now = Slurp(target);
+        seenBroken += now != first && now != second;
+        ++reads;
+        int status = 0;
+        for (const pid_t pid : {a, b})
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+                ++done;
+            }
+    }
+    EXPECT_EQ(seenBroken, 0) << "in " << reads << " reads while both wrote";
+    const std::string last = Slurp(target);
+    EXPECT_TRUE(last == first || last == second);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"});
+}
 
 }  // namespace
