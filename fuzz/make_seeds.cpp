@@ -71,7 +71,7 @@ int main(int argc, char** argv)
         platform::TStringList entries;
         korvane::KeepDefinitionLines(example, entries);
         const fs::path out = argv[2];
-        for (const char* folder : {"tables", "text", "round_trip"})
+        for (const char* folder : {"tables", "text", "round_trip", "check"})
             fs::create_directories(out / folder);
 
         const std::string tables[] = {
@@ -95,6 +95,11 @@ int main(int argc, char** argv)
         Write(out / "text" / "example-cr.txt", Replace(crlf, "\r\n", "\r"));
         Write(out / "text" / "nul.txt", std::string("=A EQU #1\n\0=B EQU #2\n", 22));
         Write(out / "text" / "long-line.txt", "=" + std::string(5000, 'L') + " EQU #1\r\n=S EQU #2");
+
+        // check takes tables and texts alike.
+        for (const char* folder : {"tables", "text"})
+            for (const auto& seed : fs::directory_iterator(out / folder))
+                fs::copy_file(seed.path(), out / "check" / seed.path().filename(), fs::copy_options::overwrite_existing);
 
         std::string stream;
         for (int i = 0; i < entries.Count(); ++i)

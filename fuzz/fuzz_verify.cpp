@@ -1,0 +1,55 @@
+// check on any bytes, as a table and as a text. It never reads outside the
+// data, and it never calls sound what load, dump or convert would refuse:
+// a sound table loads, lists and finds each of its entries by name and by
+// value, and a sound text composes.
+#include "composer.h"
+#include "definitionline.h"
+#include "definitiontext.h"
+#include "fuzz_check.h"
+#include "lookup.h"
+#include "reader.h"
+#include "structuredump.h"
+#include "verify.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    if (korvane::VerifyTable(bytes).empty()) {
+        platform::TStringList lines;
+        korvane::ReadTable(bytes, "sound.hp", lines);  // raises if it refuses
+        korvane::ListStructure(bytes, "sound.hp");
+        korvane::TableLookup lookup(bytes, "sound.hp");
+        for (int i = 0; i < lines.Count(); ++i) {
+            const std::string name = korvane::DefName(lines.Strings(i));
+            const std::uint32_t value = korvane::DefValue(lines.Strings(i));
+            bool byName = false, byValue = false;
+            for (const korvane::TableEntry& e : lookup.ByName(name))
+                byName |= e.value == value;
+            for (const korvane::TableEntry& e : lookup.ByValue(value))
+                byValue |= e.name == name;
+            FUZZ_CHECK(byName && byValue);
+        }
+    }
+
+    korvane::TextChecker checker;
+    platform::TStringList kept;
+    korvane::DefinitionFilter filter(
+        [&](std::string&& line, korvane::LinePlace place) {
+            FUZZ_CHECK(place.number >= 1 && place.number <= size + 1);
+            checker.Check(line, place);
+            kept.Append(std::move(line));
+        },
+        true);
+    filter.Feed(bytes);
+    filter.Finish();
+    if (checker.Finish().empty()) {
+        const korvane::ComposedTable table = korvane::ComposeTable(kept);  // raises if it refuses
+        FUZZ_CHECK(korvane::VerifyTable(table.bytes).empty());
+    }
+    return 0;
+}
