@@ -214,7 +214,11 @@ int Check(const std::vector<std::string>& paths)
                 korvane::DefinitionFilter filter(
                     [&](std::string&& line, korvane::LinePlace place) { checker.Check(line, place); }, true);
                 if (path == kStandard) {
-                    filter.Feed(head);
+                    // The rest of a long text is still to be read.
+                    if (filter.Feed(head) && head.size() > kTableLimit)
+                        On(path, false, [&] {
+                            platform::ReadStandardInputPieces([&](std::string_view piece) { filter.Feed(piece); });
+                        });
                 } else {
                     std::string().swap(head);
                     On(path, false, [&] {

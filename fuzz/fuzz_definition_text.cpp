@@ -47,10 +47,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text.find('\0') == std::string_view::npos);
     FUZZ_CHECK(text.size() == bytes.size() || bytes[text.size()] == '\0');
 
+    // A byte-order mark at the very start is no part of the first line.
+    const bool marked = text.substr(0, korvane::kByteOrderMark.size()) == korvane::kByteOrderMark;
     std::vector<std::string> expected;
-    for (const std::string& line : ReferenceLines(text))
-        if (!line.empty() && line.front() == '=')
-            expected.push_back(line.substr(0, korvane::kMaxLineLength));
+    std::vector<korvane::LinePlace> places;
+    const std::vector<std::string> all = ReferenceLines(marked ? text.substr(korvane::kByteOrderMark.size()) : text);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (!all[i].empty() && all[i].front() == '=') {
+            expected.push_back(all[i].substr(0, korvane::kMaxLineLength));
+            places.push_back({i + 1, all[i].size() > korvane::kMaxLineLength});
+        }
+
+    // In two pieces, split where the input says: each kept line's number and cut.
+    const std::size_t split = size > 0 ? data[0] * size / 256 : 0;
+    std::size_t k = 0;
+    korvane::DefinitionFilter filter(
+        [&](std::string&& line, korvane::LinePlace place) {
+            FUZZ_CHECK(k < expected.size() && line == expected[k]);
+            FUZZ_CHECK(place.number == places[k].number && place.cut == places[k].cut);
+            ++k;
+        },
+        true);
+    if (filter.Feed(bytes.substr(0, split)))
+        filter.Feed(bytes.substr(split));
+    filter.Finish();
+    FUZZ_CHECK(k == expected.size());
 
     platform::TStringList kept;
     korvane::KeepDefinitionLines(text, kept);
