@@ -36,9 +36,12 @@ class Verifier {
 public:
     explicit Verifier(std::string_view bytes) : bytes_(bytes) {}
 
+    // In the order of the object, as one would read them in a dump.
     std::vector<Finding> Run()
     {
         Verify();
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const Finding& a, const Finding& b) { return a.where < b.where; });
         return std::move(findings_);
     }
 
