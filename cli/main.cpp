@@ -45,7 +45,7 @@ void Say(const std::string& path, const std::string& message)
 std::string Cause(const std::string& path, const platform::Exception& e, bool writing)
 {
     if (dynamic_cast<const platform::EFolderCreateError*>(&e))
-        return e.Message();  // it names the folder and why
+        return korvane::EscapeControlBytes(e.Message());  // it names the folder and why
     const auto* io = dynamic_cast<const platform::EInOutError*>(&e);
     const bool opening = dynamic_cast<const platform::EFOpenError*>(&e) ||
                          dynamic_cast<const platform::EFCreateError*>(&e);
