@@ -213,9 +213,11 @@ int Check(const std::vector<std::string>& paths)
                 korvane::TextChecker checker;
                 korvane::DefinitionFilter filter(
                     [&](std::string&& line, korvane::LinePlace place) { checker.Check(line, place); }, true);
-                if (path == kStandard) {
+                if (head.size() <= kTableLimit) {
+                    filter.Feed(head);  // the whole text
+                } else if (path == kStandard) {
                     // The rest of a long text is still to be read.
-                    if (filter.Feed(head) && head.size() > kTableLimit)
+                    if (filter.Feed(head))
                         On(path, false, [&] {
                             platform::ReadStandardInputPieces([&](std::string_view piece) { filter.Feed(piece); });
                         });

@@ -85,8 +85,8 @@ void Verifier::Verify()
     if (bytes_.substr(0, kFileMagic.size()) != kFileMagic || letter < 'A' || letter > 'Z')
         Report(kHeader, 0, "l'en-tête n'est pas HPHP48- suivi d'une lettre majuscule");
     if (size > layout::kMaxTableFileSize) {
-        Report(kFileSize, 0, "le fichier a " + Number(size) + " octets, plus que les " +
-                                 Number(layout::kMaxTableFileSize) + " de la plus grande table");
+        Report(kFileSize, 0, "le fichier dépasse les " + Number(layout::kMaxTableFileSize) +
+                                 " octets de la plus grande table");
         return;
     }
     text_ = std::make_unique<char[]>(kWorkingTextSize);
