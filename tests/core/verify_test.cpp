@@ -278,3 +278,11 @@ TEST(DefinitionFilter, SkipsAByteOrderMarkOnlyAtTheVeryStart)
         EXPECT_EQ(testing_support::ToVector(kept), c.kept) << c.text;
     }
 }
+
+TEST(DefinitionFilter, TheWindowsReadingSkipsTheMarkToo)
+{
+    testing_support::ScratchFolder folder;
+    testing_support::WriteFile(folder.Path("bom.txt"), std::string(kByteOrderMark) + "=A EQU #1\r\n* c\r\n=B EQU #2\r\n");
+    EXPECT_EQ(testing_support::ToVector(ReadDefinitionFile(folder.Path("bom.txt"))),
+              (std::vector<std::string>{"=A EQU #1", "=B EQU #2"}));
+}
