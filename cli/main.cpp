@@ -3,21 +3,18 @@
 // searches it. Every error names its file: "korvane-cli: PATH: message".
 #include "Files.h"
 #include "Paths.h"
-#include "controlbytes.h"
-#include "definitiontext.h"
-#include "lookup.h"
 #include "composer.h"
+#include "controlbytes.h"
 #include "definitionline.h"
+#include "definitiontext.h"
 #include "layout.h"
+#include "lookup.h"
 #include "reader.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
 #include "usage.h"
 #include "verify.h"
 
-#include <CLI/CLI.hpp>
-
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
