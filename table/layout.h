@@ -79,6 +79,8 @@ inline constexpr std::size_t kMaxNameLength = 255;
 // the largest table the writer makes (T = 131071) does.
 inline constexpr std::size_t kMaxTableFileSize = kFileHeader.size() + kWorkingTextSize / 2;
 
+static_assert(kFreshStart.substr(kPrologAt, kProlog.size()) == kProlog && kFreshStart.size() == kCountAt &&
+              kFreshStart[kMarkerAt] == kMarker);
 static_assert(kBucketListsAt == 272 && IndexAt(0) == 592 && RecordBaseAt(1) == 602);
 static_assert(ObjectLength(0, 0) == 593 && ObjectLength(1, 1) == 612);
 static_assert(FileLength(kMaxObjectNibbles) == kMaxTableFileSize);
