@@ -169,7 +169,7 @@ ComposedTable ComposeTable(const platform::TStrings& lines)
     }
     p = IndexAt(count);
     for (int k = 0; k < all.Count(); ++k, p += kOffsetWidth)
-        PutField(text + p, e[all[k] & 0xFFFFFFFF].offset, kOffsetWidth);
+        PutField(text + p, e[IndexOf(all[k])].offset, kOffsetWidth);
 
     table.length = static_cast<long>(t);
     const std::size_t packed = PackedLength(t);
