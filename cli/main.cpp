@@ -1,8 +1,8 @@
 // korvane-cli: HP48 definition tables for build scripts. Converts definition
 // text to a table file, loads a table back to text, and dumps its structure.
+#include "Files.h"
 #include "composer.h"
 #include "definitiontext.h"
-#include "Files.h"
 #include "layout.h"
 #include "reader.h"
 #include "rplkorvane.h"
