@@ -1,9 +1,9 @@
 // Reading a definitions text: the line breaks and the "=" filter agree with
 // a plain reference reading, and every kept line yields a name and a value
 // that its composed line gives back.
+#include "Files.h"
 #include "definitionline.h"
 #include "definitiontext.h"
-#include "Files.h"
 #include "fuzz_check.h"
 
 #include <cstdint>

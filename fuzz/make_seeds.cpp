@@ -1,11 +1,11 @@
 // Writes the fuzz targets' starting corpora: tables the writer makes, the
 // shipped example text and its spellings, and round-trip streams.
 // Usage: make_fuzz_seeds EXAMPLE_TEXT OUTPUT_FOLDER
+#include "Files.h"
 #include "composer.h"
 #include "definitionline.h"
 #include "definitiontext.h"
 #include "entry_stream.h"
-#include "Files.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,8 @@ public:
 private:
     std::vector<std::pair<std::string, Object>> items_;
 };
+// Lists are returned and handed over by value.
+static_assert(std::is_nothrow_move_constructible_v<TStringList> && std::is_nothrow_move_assignable_v<TStringList>);
 
 // A list of items of one type; the library's TList holds pointer-sized ones.
 template <class T>

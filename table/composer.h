@@ -33,6 +33,7 @@ long ObjectLength(const platform::TStrings& lines);
 using ValueKey = std::uint64_t;
 static_assert(sizeof(ValueKey) * 8 >= 64, "a value key holds value << 32 | index");
 constexpr ValueKey ValueKeyOf(std::uint32_t value, std::uint32_t index) { return ValueKey{value} << 32 | index; }
+constexpr std::uint32_t IndexOf(ValueKey key) { return static_cast<std::uint32_t>(key); }
 int CompareByValue(ValueKey a, ValueKey b);
 
 // Within a bucket a name's place is given by its key: its length, then its
