@@ -232,14 +232,20 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-enum class Path { ComponentConvert, ComponentLoad, SaveTextFile, CliConvert, CliLoad };
+// The ...Named paths make the same save with a named temporary file, as on
+// file systems that have no unnamed ones.
+enum class Path {
+    ComponentConvert, ComponentConvertNamed, ComponentLoad, SaveTextFile, SaveTextFileNamed, CliConvert, CliLoad
+};
 
 std::string PathName(Path p)
 {
     switch (p) {
     case Path::ComponentConvert: return "ComponentConvert";
+    case Path::ComponentConvertNamed: return "ComponentConvertNamed";
     case Path::ComponentLoad: return "ComponentLoad";
     case Path::SaveTextFile: return "SaveTextFile";
+    case Path::SaveTextFileNamed: return "SaveTextFileNamed";
     case Path::CliConvert: return "CliConvert";
     case Path::CliLoad: return "CliLoad";
     }
@@ -363,8 +369,10 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
     const std::string textMessage = TextMessage(c, scene);
 
     switch (path) {
-    case Path::ComponentConvert: {
+    case Path::ComponentConvert:
+    case Path::ComponentConvertNamed: {
         const Outcome o = InChild(scene, [&] {
+            platform::PreferNamedTemporaryFiles(path == Path::ComponentConvertNamed);
             TRPLKorvane component(nullptr);
             component.setListe(lines);
             component.setFileName(scene.target);
@@ -409,8 +417,10 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
         ExpectTargetWholeOrNew(scene, "", false);
         break;
     }
-    case Path::SaveTextFile: {
+    case Path::SaveTextFile:
+    case Path::SaveTextFileNamed: {
         const Outcome o = InChild(scene, [&] {
+            platform::PreferNamedTemporaryFiles(path == Path::SaveTextFileNamed);
             try {
                 platform::SaveTextFile(scene.target, newText);
             } catch (const platform::Exception& e) {
@@ -448,7 +458,8 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
 INSTANTIATE_TEST_SUITE_P(
     Faults, FileFault,
     testing::Combine(testing::ValuesIn(kCases),
-                     testing::Values(Path::ComponentConvert, Path::ComponentLoad, Path::SaveTextFile,
+                     testing::Values(Path::ComponentConvert, Path::ComponentConvertNamed, Path::ComponentLoad,
+                                     Path::SaveTextFile, Path::SaveTextFileNamed,
                                      Path::CliConvert, Path::CliLoad)),
     [](const testing::TestParamInfo<FileFault::ParamType>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + PathName(std::get<1>(info.param));
