@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #ifndef _WIN32
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -310,6 +312,41 @@ TEST(ReplacingFile, SignalsRemoveANamedTemporaryFile)
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"t.txt"}) << strsignal(signal);
         EXPECT_EQ(testing_support::ReadFile(target), "earlier");
     }
+}
+
+TEST(ReplacingFile, RemovesOnlyItsTargetsTemporaryFilesThatNoWriterHolds)
+{
+    // What killed saves left goes. A live writer's file (locked), another
+    // target's, a name off the pattern, a link, a FIFO and a folder stay.
+    ScratchFolder folder;
+    const std::string target = folder.Path("t.txt");
+    testing_support::WriteFile(target, "earlier");
+    for (const char* name : {".t.txt.Ab3xYz", ".t.txt.000000"})
+        testing_support::WriteFile(folder.Path(name), "left by a kill");
+    std::vector<std::string> kept = {"t.txt", "victim"};
+    for (const char* name : {".t.txt.Ab3xY", ".t.txt.Ab3xYz9", ".t.txt.Ab-xYz", ".t.txtXAb3xYz", "t.txt.Ab3xYz",
+                             ".u.txt.Ab3xYz", ".t.tx.Ab3xYz"}) {
+        testing_support::WriteFile(folder.Path(name), "not ours");
+        kept.push_back(name);
+    }
+    const int live = ::open(folder.Path(".t.txt.Live00").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    testing_support::WriteFile(folder.Path("victim"), "kept");
+    ASSERT_EQ(::symlink("victim", folder.Path(".t.txt.Link00").c_str()), 0);
+    ASSERT_EQ(::mkfifo(folder.Path(".t.txt.Fifo00").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.Path(".t.txt.Dir000").c_str(), 0700), 0);
+    kept.insert(kept.end(), {".t.txt.Live00", ".t.txt.Link00", ".t.txt.Fifo00", ".t.txt.Dir000"});
+    std::sort(kept.begin(), kept.end());
+
+    for (const bool named : {false, true}) {
+        PreferNamedTemporaryFiles(named);
+        SaveTextFile(target, named ? "named" : "unnamed");
+        PreferNamedTemporaryFiles(false);
+        EXPECT_EQ(testing_support::ReadFile(target), named ? "named" : "unnamed");
+        EXPECT_EQ(folder.Names(), kept) << (named ? "named" : "unnamed");
+    }
+    EXPECT_EQ(testing_support::ReadFile(folder.Path("victim")), "kept");
+    ::close(live);
 }
 
 TEST(ReadUpTo, StopsOneBytePastTheLimitWhateverTheFile)

@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -235,14 +236,20 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-enum class Path { ComponentConvert, ComponentLoad, SaveTextFile, CliConvert, CliLoad };
+// The ...Named paths make the same save with a named temporary file, as on
+// file systems that have no unnamed ones.
+enum class Path {
+    ComponentConvert, ComponentConvertNamed, ComponentLoad, SaveTextFile, SaveTextFileNamed, CliConvert, CliLoad
+};
 
 std::string PathName(Path p)
 {
     switch (p) {
     case Path::ComponentConvert: return "ComponentConvert";
+    case Path::ComponentConvertNamed: return "ComponentConvertNamed";
     case Path::ComponentLoad: return "ComponentLoad";
     case Path::SaveTextFile: return "SaveTextFile";
+    case Path::SaveTextFileNamed: return "SaveTextFileNamed";
     case Path::CliConvert: return "CliConvert";
     case Path::CliLoad: return "CliLoad";
     }
@@ -401,8 +408,10 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
     const std::string textMessage = TextMessage(c, scene);
 
     switch (path) {
-    case Path::ComponentConvert: {
+    case Path::ComponentConvert:
+    case Path::ComponentConvertNamed: {
         const Outcome o = InChild(scene, [&] {
+            platform::PreferNamedTemporaryFiles(path == Path::ComponentConvertNamed);
             TRPLKorvane component(nullptr);
             component.setListe(lines);
             component.setFileName(scene.target);
@@ -447,8 +456,10 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
         ExpectTargetWholeOrNew(scene, "", false);
         break;
     }
-    case Path::SaveTextFile: {
+    case Path::SaveTextFile:
+    case Path::SaveTextFileNamed: {
         const Outcome o = InChild(scene, [&] {
+            platform::PreferNamedTemporaryFiles(path == Path::SaveTextFileNamed);
             try {
                 platform::SaveTextFile(scene.target, newText);
             } catch (const platform::Exception& e) {
@@ -487,7 +498,8 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
 INSTANTIATE_TEST_SUITE_P(
     Faults, FileFault,
     testing::Combine(testing::ValuesIn(kCases),
-                     testing::Values(Path::ComponentConvert, Path::ComponentLoad, Path::SaveTextFile,
+                     testing::Values(Path::ComponentConvert, Path::ComponentConvertNamed, Path::ComponentLoad,
+                                     Path::SaveTextFile, Path::SaveTextFileNamed,
                                      Path::CliConvert, Path::CliLoad)),
     [](const testing::TestParamInfo<FileFault::ParamType>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + PathName(std::get<1>(info.param));
@@ -745,107 +757,140 @@ TEST_F(Streams, EndlessInputIsRefusedInBoundedMemory)
     }
 }
 
-// A save loop killed at random points: the old file is always one whole
-// table, and the folder holds nothing else.
+// A save loop killed at random points, with unnamed and with named temporary
+// files: the old file is always one whole table. A kill may leave the save's
+// temporary file; the next save removes it, so after one more save the folder
+// holds the target alone.
 TEST_F(Streams, SigkillDuringSavesLeavesAWholeFileAndNothingElse)
 {
     const std::string folder = root + "/folder";
-    fs::create_directory(folder);
     const std::string target = folder + "/t.hp";
     platform::TStringList many;
     for (int i = 0; i < 3000; ++i)
         many.Append("=NAME" + std::to_string(i) + " EQU #" + std::to_string(i));
     const std::string small = table;
     const std::string large = korvane::ComposeTable(many).bytes;
-    Spit(target, small);
 
-    std::mt19937 random(20261222);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 8000);
-    int runs = 0, kills = 0, broken = 0, leftovers = 0, partial = 0;
-    for (; runs < 400; ++runs) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
+    for (const bool named : {false, true}) {
+        const char* const kind = named ? "named" : "unnamed";
+        fs::create_directory(folder);
+        Spit(target, small);
+        std::mt19937 random(20261222);
+        std::uniform_int_distribution<int> delayMicroseconds(0, 8000);
+        std::set<std::string> seen;
+        int runs = 0, kills = 0, broken = 0, partial = 0, mostAtOnce = 0;
+        auto temporaries = [&] {
+            std::vector<std::string> names = Names(folder);
+            names.erase(std::remove(names.begin(), names.end(), "t.hp"), names.end());
+            return names;
+        };
+        for (; runs < 400; ++runs) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                platform::PreferNamedTemporaryFiles(named);
+                TRPLKorvane component(nullptr);
+                component.setFileName(target);
+                for (int save = 0;; ++save) {
+                    component.setListe(save % 2 ? lines : many);
+                    component.setConvert(true);
+                }
+            }
+            ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+            ::kill(pid, SIGKILL);
+            const int status = Reap(pid);
+            kills += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            const std::string now = Slurp(target);
+            broken += now != small && now != large;
+            const std::vector<std::string> left = temporaries();
+            mostAtOnce = std::max(mostAtOnce, static_cast<int>(left.size()));
+            for (const std::string& name : left)
+                if (seen.insert(name).second && !named) {
+                    // Unnamed, it gets a name only once it is whole and on the disk.
+                    const std::string bytes = Slurp(folder + "/" + name);
+                    partial += bytes != small && bytes != large;
+                }
+        }
+        const int beforeLastSave = static_cast<int>(temporaries().size());
+        platform::PreferNamedTemporaryFiles(named);
+        {
             TRPLKorvane component(nullptr);
             component.setFileName(target);
-            for (int save = 0;; ++save) {
-                component.setListe(save % 2 ? lines : many);
-                component.setConvert(true);
-            }
+            component.setListe(lines);
+            component.setConvert(true);
         }
-        ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-        ::kill(pid, SIGKILL);
-        const int status = Reap(pid);
-        kills += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        const std::string now = Slurp(target);
-        broken += now != small && now != large;
-        for (const std::string& name : Names(folder))
-            if (name != "t.hp") {
-                ++leftovers;
-                const std::string left = Slurp(folder + "/" + name);
-                partial += left != small && left != large;
-                fs::remove(folder + "/" + name);
-            }
+        platform::PreferNamedTemporaryFiles(false);
+        const int afterLastSave = static_cast<int>(temporaries().size());
+
+        const std::string prefix = std::string(kind) + "_";
+        RecordProperty(prefix + "runs", runs);
+        RecordProperty(prefix + "kills", kills);
+        RecordProperty(prefix + "broken", broken);
+        RecordProperty(prefix + "left_by_kills", static_cast<int>(seen.size()));
+        RecordProperty(prefix + "left_before_last_save", beforeLastSave);
+        std::printf("SIGKILL loop, %s: %d runs, %d kills, %d broken files, %zu temporary files left by kills "
+                    "(at most %d at once), %d before the last save, %d after it\n",
+                    kind, runs, kills, broken, seen.size(), mostAtOnce, beforeLastSave, afterLastSave);
+        EXPECT_EQ(kills, runs) << kind;
+        EXPECT_EQ(broken, 0) << kind;
+        EXPECT_EQ(partial, 0) << "an unnamed temporary file was named before it was whole";
+        EXPECT_EQ(Slurp(target), small) << kind;
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << kind << ": the last save left a file";
+        fs::remove_all(folder);
     }
-    RecordProperty("runs", runs);
-    RecordProperty("kills", kills);
-    RecordProperty("broken", broken);
-    RecordProperty("leftovers", leftovers);
-    std::printf("SIGKILL loop: %d runs, %d kills, %d broken files, %d leftovers\n", runs, kills, broken, leftovers);
-    EXPECT_EQ(kills, runs);
-    EXPECT_EQ(broken, 0);
-    // The file has no name until it is whole and on the disk; linkat cannot
-    // replace, so it is named for the microseconds before its rename, and a
-    // kill there leaves it (about 1 kill in 100 of back-to-back saves).
-    // Named from the start, it would be left by nearly every kill.
-    EXPECT_EQ(partial, 0) << "a temporary file was left before it was whole";
-    EXPECT_LE(leftovers * 20, runs);
 }
 
+// Each save also removes what killed saves left: a live writer's temporary
+// file must never be taken for one, with unnamed or with named files.
 TEST_F(Streams, ConcurrentWritersLeaveOneWholeResult)
 {
     const std::string folder = root + "/folder";
-    fs::create_directory(folder);
     const std::string target = folder + "/t.hp";
     platform::TStringList other;
     for (int i = 0; i < 500; ++i)
         other.Append("=OTHER" + std::to_string(i) + " EQU #" + std::to_string(i));
     const std::string first = table;
     const std::string second = korvane::ComposeTable(other).bytes;
-    Spit(target, first);
 
-    auto writer = [&](const platform::TStringList& list) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            try {
-                TRPLKorvane component(nullptr);
-                component.setFileName(target);
-                component.setListe(list);
-                for (int i = 0; i < 150; ++i)
-                    component.setConvert(true);
-            } catch (...) {
-                ::_exit(1);
+    for (const bool named : {false, true}) {
+        const char* const kind = named ? "named" : "unnamed";
+        fs::create_directory(folder);
+        Spit(target, first);
+        auto writer = [&](const platform::TStringList& list) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                try {
+                    platform::PreferNamedTemporaryFiles(named);
+                    TRPLKorvane component(nullptr);
+                    component.setFileName(target);
+                    component.setListe(list);
+                    for (int i = 0; i < 150; ++i)
+                        component.setConvert(true);
+                } catch (...) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
             }
-            ::_exit(0);
+            return pid;
+        };
+        const pid_t a = writer(lines), b = writer(other);
+        int seenBroken = 0, reads = 0;
+        for (int done = 0; done < 2;) {
+            const std::string now = Slurp(target);
+            seenBroken += now != first && now != second;
+            ++reads;
+            int status = 0;
+            for (const pid_t pid : {a, b})
+                if (::waitpid(pid, &status, WNOHANG) == pid) {
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kind << ": a writer failed";
+                    ++done;
+                }
         }
-        return pid;
-    };
-    const pid_t a = writer(lines), b = writer(other);
-    int seenBroken = 0, reads = 0;
-    for (int done = 0; done < 2;) {
-        const std::string now = Slurp(target);
-        seenBroken += now != first && now != second;
-        ++reads;
-        int status = 0;
-        for (const pid_t pid : {a, b})
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
-                ++done;
-            }
+        EXPECT_EQ(seenBroken, 0) << kind << ": in " << reads << " reads while both wrote";
+        const std::string last = Slurp(target);
+        EXPECT_TRUE(last == first || last == second) << kind;
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << kind;
+        fs::remove_all(folder);
     }
-    EXPECT_EQ(seenBroken, 0) << "in " << reads << " reads while both wrote";
-    const std::string last = Slurp(target);
-    EXPECT_TRUE(last == first || last == second);
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"});
 }
 
 }  // namespace
