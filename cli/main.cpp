@@ -1,6 +1,7 @@
 // korvane-cli: HP48 definition tables for build scripts. Converts definition
 // text to a table file, loads a table back to text, and dumps its structure.
 #include "Files.h"
+#include "arguments.h"
 #include "definitiontext.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
@@ -81,6 +82,7 @@ void Dump(const std::string& tablePath)
 
 int main(int argc, char** argv)
 {
+    korvane_cli::Utf8Arguments(argc, argv);
     CLI::App app{"HP48 definition tables: text to table file and back"};
     app.name("korvane-cli");
     app.set_version_flag("--version", "korvane-cli " KORVANE_VERSION);

@@ -6,6 +6,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -32,6 +33,7 @@ int CodeFor(DWORD error)
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
         return 3;
     case ERROR_WRITE_PROTECT:
         return 5;
@@ -99,7 +101,19 @@ std::string ReadAll(HANDLE handle)
 std::string Folder(const std::string& path)
 {
     const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    if (slash == std::string::npos)
+        return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";  // "C:t.hp"
+    if (slash == 0 || (slash == 2 && path[1] == ':'))
+        return path.substr(0, slash + 1);  // the root, "\\" or "C:\\"
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    if (slash != std::string::npos)
+        return path.substr(slash + 1);
+    return path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
 }
 
 }  // namespace
@@ -201,48 +215,54 @@ void TReplacingFile::Open()
 {
     Discard();
     target_ = path_;
-    const DWORD attributes = ::GetFileAttributesW(Wide(target_).c_str());
+    const std::wstring target = Wide(target_);
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists && ::GetLastError() != ERROR_FILE_NOT_FOUND)
         Fail();
     if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         throw EInOutError(5);
+    if (!exists) {
+        const DWORD folder = ::GetFileAttributesW(Wide(Folder(target_)).c_str());
+        if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
+            throw EInOutError(3);
+    }
 
-    const HANDLE probe = exists ? OpenHandle(target_, GENERIC_WRITE, OPEN_EXISTING) : INVALID_HANDLE_VALUE;
-    if (exists && probe == INVALID_HANDLE_VALUE)
-        Fail();
-    if (probe != INVALID_HANDLE_VALUE) {
+    if (exists) {
+        const HANDLE probe = OpenHandle(target_, GENERIC_WRITE, OPEN_EXISTING);
+        if (probe == INVALID_HANDLE_VALUE)
+            Fail();
         if (::GetFileType(probe) != FILE_TYPE_DISK) {
-            fd_ = Descriptor(probe);  // a device: written in place
+            fd_ = Descriptor(probe);  // a device or a pipe: written in place
             return;
         }
         ::CloseHandle(probe);
     }
 
-    wchar_t name[MAX_PATH];
-    if (!::GetTempFileNameW(Wide(Folder(target_)).c_str(), L"kvn", 0, name)) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY)
-            throw EInOutError(3);
-        if (exists && error == ERROR_ACCESS_DENIED) {
-            const HANDLE handle = OpenHandle(target_, GENERIC_WRITE, TRUNCATE_EXISTING);
-            if (handle == INVALID_HANDLE_VALUE)
-                Fail();
+    // Named after the target, as on other systems, so a stray one says
+    // whose it was. When none can be made the write is refused: writing the
+    // target in place would lose it to any failure on the way.
+    std::string stem = Folder(target_);
+    if (stem.back() != '\\' && stem.back() != '/' && stem.back() != ':')
+        stem += '\\';
+    stem += "." + BaseName(target_) + ".";
+    for (int attempt = 0;; ++attempt) {
+        LARGE_INTEGER tick;
+        ::QueryPerformanceCounter(&tick);
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%06lx", static_cast<unsigned long>(
+            (tick.QuadPart ^ (static_cast<LONGLONG>(::GetCurrentProcessId()) << 20)) + attempt * 7919) & 0xFFFFFF);
+        const std::string candidate = stem + suffix;
+        const HANDLE handle = OpenHandle(candidate, GENERIC_WRITE, CREATE_NEW);
+        if (handle != INVALID_HANDLE_VALUE) {
+            temporary_ = candidate;
             fd_ = Descriptor(handle);
-            return;
+            break;
         }
-        throw EInOutError(CodeFor(error));
-    }
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
-    temporary_.assign(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, name, -1, temporary_.data(), length, nullptr, nullptr);
-    const HANDLE handle = OpenHandle(temporary_, GENERIC_WRITE, CREATE_ALWAYS);
-    if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        Discard();
-        throw EInOutError(CodeFor(error));
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100)
+            throw EInOutError(CodeFor(error));
     }
-    fd_ = Descriptor(handle);
     keepMode_ = exists;
 }
 
@@ -261,6 +281,13 @@ void TReplacingFile::Commit()
     if (fd_ < 0)
         throw EInOutError(103);
     const HANDLE handle = Handle(fd_);
+    // On disk before it takes the target's name, so a power loss leaves the
+    // old file or the new one, never a named but empty one.
+    if (!temporary_.empty() && !::FlushFileBuffers(handle)) {
+        const DWORD error = ::GetLastError();
+        Discard();
+        throw EInOutError(CodeFor(error));
+    }
     fd_ = -1;
     if (!::CloseHandle(handle)) {
         const DWORD error = ::GetLastError();
@@ -269,10 +296,12 @@ void TReplacingFile::Commit()
     }
     if (temporary_.empty())
         return;
-    // ReplaceFile keeps the replaced file's attributes and security.
+    // ReplaceFile keeps the replaced file's attributes, security and
+    // creation time; a new file is moved into place, written through.
     const std::wstring from = Wide(temporary_), to = Wide(target_);
-    const BOOL replaced = keepMode_ ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr)
-                                    : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+    const BOOL replaced = keepMode_
+        ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+        : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
         const DWORD error = ::GetLastError();
         Discard();
