@@ -82,7 +82,7 @@ void Dump(const std::string& tablePath)
 
 int main(int argc, char** argv)
 {
-    korvane_cli::Utf8Arguments(argc, argv);
+    korvane_cli::SetUpProcess(argc, argv);
     CLI::App app{"HP48 definition tables: text to table file and back"};
     app.name("korvane-cli");
     app.set_version_flag("--version", "korvane-cli " KORVANE_VERSION);
