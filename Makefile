@@ -96,4 +96,4 @@ bench-compare: bench-build
 	bench/compare $(BENCH_BUILD)
 
 clean:
-	rm -rf $(BUILD) build-*
+	rm -rf $(BUILD) build-* $(WINDOWS_ZIP)
