@@ -245,7 +245,9 @@ void TReplacingFile::Open()
     std::string stem = Folder(target_);
     if (stem.back() != '\\' && stem.back() != '/' && stem.back() != ':')
         stem += '\\';
-    stem += "." + BaseName(target_) + ".";
+    stem += '.';
+    stem += BaseName(target_);
+    stem += '.';
     for (int attempt = 0;; ++attempt) {
         LARGE_INTEGER tick;
         ::QueryPerformanceCounter(&tick);
