@@ -6,6 +6,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -80,23 +82,78 @@ DWORD WriteAll(HANDLE handle, const void* buffer, std::size_t count)
     return 0;
 }
 
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// Reads one piece; false when the end has come (a closed pipe ends too).
+// The system's error otherwise, through error.
+bool ReadPiece(HANDLE handle, char* buffer, std::size_t size, DWORD& got, DWORD& error)
+{
+    got = 0;
+    error = 0;
+    if (!::ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr)) {
+        error = ::GetLastError();
+        if (error == ERROR_BROKEN_PIPE)
+            error = 0;  // the writing end of a pipe has closed
+        return false;
+    }
+    return got > 0;
+}
+
 std::string ReadAll(HANDLE handle)
 {
     std::string bytes;
-    char chunk[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(handle, chunk, sizeof chunk, &got, nullptr)) {
-            if (::GetLastError() == ERROR_BROKEN_PIPE)
-                break;  // the writing end of a pipe has closed
-            throw EReadError();
-        }
-        if (got == 0)
-            break;
-        bytes.append(chunk, got);
-    }
+    const std::unique_ptr<char[]> chunk(new char[kPieceSize]);
+    DWORD got, error;
+    while (ReadPiece(handle, chunk.get(), kPieceSize, got, error))
+        bytes.append(chunk.get(), got);
+    if (error)
+        throw EReadError();
     return bytes;
 }
+
+// At most limit + 1 bytes, so a caller can refuse what is too long unread;
+// 0, or the system's error.
+DWORD ReadUpToLimit(HANDLE handle, std::size_t limit, std::string& bytes)
+{
+    const std::size_t most = limit < SIZE_MAX ? limit + 1 : limit;
+    const std::unique_ptr<char[]> chunk(new char[kPieceSize]);
+    DWORD got, error = 0;
+    while (bytes.size() < most &&
+           ReadPiece(handle, chunk.get(), std::min(kPieceSize, most - bytes.size()), got, error))
+        bytes.append(chunk.get(), got);
+    return error;
+}
+
+// Hands piece the text up to its first NUL, a piece at a time, and adds its
+// length to length; raises EReadError when the handle cannot be read.
+void ForEachTextPiece(HANDLE handle, const std::function<void(std::string_view)>& piece, std::size_t& length)
+{
+    const std::unique_ptr<char[]> chunk(new char[kPieceSize]);
+    DWORD got, error;
+    while (ReadPiece(handle, chunk.get(), kPieceSize, got, error)) {
+        const std::string_view bytes(chunk.get(), got);
+        const std::string_view text = UpToNul(bytes);
+        length += text.size();
+        if (!text.empty())
+            piece(text);
+        if (text.size() < bytes.size())
+            return;
+    }
+    if (error)
+        throw EReadError();
+}
+
+// Closes a handle when the scope ends.
+class Closing {
+public:
+    explicit Closing(HANDLE handle) : handle_(handle) {}
+    ~Closing() { ::CloseHandle(handle_); }
+    Closing(const Closing&) = delete;
+    Closing& operator=(const Closing&) = delete;
+
+private:
+    HANDLE handle_;
+};
 
 std::string Folder(const std::string& path)
 {
@@ -312,34 +369,53 @@ void TReplacingFile::Commit()
     temporary_.clear();
 }
 
-std::string ReadTextFile(const std::string& path)
+std::string ReadFileUpTo(const std::string& path, std::size_t limit)
 {
     const HANDLE handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE)
-        throw EFOpenError(path);
+        Fail();  // a folder is refused here too, as access denied
+    const Closing closing(handle);
+    std::string bytes;
+    if (const DWORD error = ReadUpToLimit(handle, limit, bytes))
+        throw EInOutError(CodeFor(error));
+    return bytes;
+}
+
+std::string ReadTextFile(const std::string& path)
+{
     std::string text;
-    try {
-        text = ReadAll(handle);
-    } catch (...) {
-        ::CloseHandle(handle);
-        throw;
-    }
-    ::CloseHandle(handle);
-    text.resize(UpToNul(text).size());
+    ReadTextFilePieces(path, [&](std::string_view piece) { text += piece; });
     return text;
 }
 
 std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece)
 {
-    const std::string text = ReadTextFile(path);
-    if (!text.empty())
-        piece(text);
-    return text.size();
+    const HANDLE handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw EFOpenError(path);
+    const Closing closing(handle);
+    std::size_t length = 0;
+    ForEachTextPiece(handle, piece, length);
+    return length;
 }
 
 std::string ReadStandardInput()
 {
     return ReadAll(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
+std::string ReadStandardInput(std::size_t limit)
+{
+    std::string bytes;
+    if (ReadUpToLimit(::GetStdHandle(STD_INPUT_HANDLE), limit, bytes) != 0)
+        throw EReadError();
+    return bytes;
+}
+
+void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece)
+{
+    std::size_t length = 0;
+    ForEachTextPiece(::GetStdHandle(STD_INPUT_HANDLE), piece, length);
 }
 
 void WriteStandardOutput(const std::string& bytes)
