@@ -152,6 +152,9 @@ CliRun Cli(const fs::path& scratch, const std::vector<std::string>& arguments)
 }
 
 const std::string kEarlier = korvane::ComposeTable(Lines({"=OLD1 EQU #1", "=OLD2 EQU #2"})).bytes;
+// What the command line's load replaces: a text, since it will not write
+// a text over a table.
+const std::string kEarlierText = "=OLD1\tEQU #00001 *\r\n";
 const std::vector<std::string> kEarlierLines = {"=OLD1\tEQU #00001 *", "=OLD2\tEQU #00002 *"};
 
 // The folder and target of one case.
@@ -160,16 +163,17 @@ struct Scene {
     fs::path folder;  // where the target lives
     fs::path target;
     std::optional<std::string> earlier;  // the target's bytes before, if it was a file
+    bool textTarget = false;  // the earlier file is a text rather than a table
     HANDLE holder = INVALID_HANDLE_VALUE;  // another program's handle on the target
     std::string skip;
 };
 
-void InFolder(Scene& s) { s.target = s.folder / "t.hp"; }
+void InFolder(Scene& s) { s.target = s.folder / (s.textTarget ? "t.txt" : "t.hp"); }
 void WithEarlier(Scene& s)
 {
     InFolder(s);
-    Spit(s.target, kEarlier);
-    s.earlier = kEarlier;
+    s.earlier = s.textTarget ? kEarlierText : kEarlier;
+    Spit(s.target, *s.earlier);
 }
 
 struct Case {
@@ -211,10 +215,10 @@ const Case kCases[] = {
              return;
          }
          s.folder = FromU8(full);
-         s.target = s.folder / "t.hp";
+         InFolder(s);
          s.earlier = Slurp(s.target);
          if (s.earlier->empty())
-             s.skip = "the full volume holds no earlier t.hp";
+             s.skip = "the full volume holds no earlier t.hp and t.txt";
      }, 101, true, 0},
 };
 
@@ -254,6 +258,7 @@ protected:
         platform::TStringList loaded;
         korvane::ReadTable(newTable, U8(inputTable), loaded);
         loadedText = loaded.Text();
+        scene.textTarget = std::get<1>(GetParam()) == Path::CliLoad;
         std::get<0>(GetParam()).setUp(scene);
     }
 
