@@ -10,6 +10,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build run test bench bench-compare fuzz fuzz-build sanitize clean
+.PHONY: windows-deps windows-build test-windows windows-zip
 
 all: build
 
@@ -50,6 +51,31 @@ sanitize: deps $(SANITIZE_BUILD)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# make test-windows: cross-builds korvane-cli.exe and the core and fault tests
+#   for 64-bit Windows with MinGW-w64, then runs them under Wine and compares
+#   korvane-cli.exe's answers with the Linux build's, byte for byte.
+# make windows-zip: korvane-cli-VERSION-win64.zip, ready to hand out.
+WINDOWS_BUILD ?= build-windows
+VERSION := $(shell grep -m1 '^project.Korvane' CMakeLists.txt | grep -o 'VERSION [0-9.]*' | cut -d' ' -f2)
+WINDOWS_ZIP := korvane-cli-$(VERSION)-win64.zip
+
+windows-deps:
+	@scripts/install-deps windows
+
+$(WINDOWS_BUILD)/build.ninja:
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKORVANE_WINDOW=OFF
+
+windows-build: deps windows-deps $(WINDOWS_BUILD)/build.ninja $(BUILD)/build.ninja
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target korvane-cli
+
+test-windows: windows-build
+	tests/windows/run $(WINDOWS_BUILD) $(BUILD)/bin/korvane-cli
+
+windows-zip: windows-build
+	scripts/windows-zip $(WINDOWS_BUILD) $(WINDOWS_ZIP)
+
 # make bench: the benchmarks, in a Release build of their own.
 # make bench-compare: korvane against cp, grep, xxd and a bare Qt window.
 BENCH_BUILD ?= build-bench
@@ -70,4 +96,4 @@ bench-compare: bench-build
 	bench/compare $(BENCH_BUILD)
 
 clean:
-	rm -rf $(BUILD) build-*
+	rm -rf $(BUILD) build-* $(WINDOWS_ZIP)

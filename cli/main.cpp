@@ -3,6 +3,7 @@
 // searches it. Every error names its file: "korvane-cli: PATH: message".
 #include "Files.h"
 #include "Paths.h"
+#include "arguments.h"
 #include "composer.h"
 #include "controlbytes.h"
 #include "definitionline.h"
@@ -30,7 +31,7 @@ struct Failure {
     std::string message;
 };
 
-std::string Shown(const std::string& path) { return korvane::EscapeControlBytes(path); }
+std::string Shown(const std::string& path) { return korvane::EscapeControlText(path); }
 
 void Say(const std::string& path, const std::string& message)
 {
@@ -42,7 +43,7 @@ void Say(const std::string& path, const std::string& message)
 std::string Cause(const std::string& path, const platform::Exception& e, bool writing)
 {
     if (dynamic_cast<const platform::EFolderCreateError*>(&e))
-        return korvane::EscapeControlBytes(e.Message());  // it names the folder and why
+        return korvane::EscapeControlText(e.Message());  // it names the folder and why
     const auto* io = dynamic_cast<const platform::EInOutError*>(&e);
     const bool opening = dynamic_cast<const platform::EFOpenError*>(&e) ||
                          dynamic_cast<const platform::EFCreateError*>(&e);
@@ -269,12 +270,13 @@ int Find(const std::string& tablePath, const std::vector<std::string>& names, co
 
 int main(int argc, char** argv)
 {
+    korvane_cli::SetUpProcess(argc, argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     cli::Request request;
     try {
         request = cli::Parse(arguments);
     } catch (const cli::UsageError& e) {
-        std::cerr << "korvane-cli: " << korvane::EscapeControlBytes(e.what()) << "\n"
+        std::cerr << "korvane-cli: " << korvane::EscapeControlText(e.what()) << "\n"
                   << "Try 'korvane-cli --help'.\n";
         return 2;
     }
@@ -304,7 +306,7 @@ int main(int argc, char** argv)
         Say(f.path, f.message);
         return 1;
     } catch (const std::exception& e) {
-        std::cerr << "korvane-cli: " << korvane::EscapeControlBytes(e.what()) << '\n';
+        std::cerr << "korvane-cli: " << korvane::EscapeControlText(e.what()) << '\n';
         return 1;
     }
     return 0;

@@ -6,6 +6,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -32,6 +35,7 @@ int CodeFor(DWORD error)
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
         return 3;
     case ERROR_WRITE_PROTECT:
         return 5;
@@ -78,28 +82,95 @@ DWORD WriteAll(HANDLE handle, const void* buffer, std::size_t count)
     return 0;
 }
 
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// Reads one piece; false when the end has come (a closed pipe ends too).
+// The system's error otherwise, through error.
+bool ReadPiece(HANDLE handle, char* buffer, std::size_t size, DWORD& got, DWORD& error)
+{
+    got = 0;
+    error = 0;
+    if (!::ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr)) {
+        error = ::GetLastError();
+        if (error == ERROR_BROKEN_PIPE)
+            error = 0;  // the writing end of a pipe has closed
+        return false;
+    }
+    return got > 0;
+}
+
 std::string ReadAll(HANDLE handle)
 {
     std::string bytes;
-    char chunk[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(handle, chunk, sizeof chunk, &got, nullptr)) {
-            if (::GetLastError() == ERROR_BROKEN_PIPE)
-                break;  // the writing end of a pipe has closed
-            throw EReadError();
-        }
-        if (got == 0)
-            break;
-        bytes.append(chunk, got);
-    }
+    const std::unique_ptr<char[]> chunk(new char[kPieceSize]);
+    DWORD got, error;
+    while (ReadPiece(handle, chunk.get(), kPieceSize, got, error))
+        bytes.append(chunk.get(), got);
+    if (error)
+        throw EReadError();
     return bytes;
 }
+
+// At most limit + 1 bytes, so a caller can refuse what is too long unread;
+// 0, or the system's error.
+DWORD ReadUpToLimit(HANDLE handle, std::size_t limit, std::string& bytes)
+{
+    const std::size_t most = limit < SIZE_MAX ? limit + 1 : limit;
+    const std::unique_ptr<char[]> chunk(new char[kPieceSize]);
+    DWORD got, error = 0;
+    while (bytes.size() < most &&
+           ReadPiece(handle, chunk.get(), std::min(kPieceSize, most - bytes.size()), got, error))
+        bytes.append(chunk.get(), got);
+    return error;
+}
+
+// Hands piece the text up to its first NUL, a piece at a time, and adds its
+// length to length; raises EReadError when the handle cannot be read.
+void ForEachTextPiece(HANDLE handle, const std::function<void(std::string_view)>& piece, std::size_t& length)
+{
+    const std::unique_ptr<char[]> chunk(new char[kPieceSize]);
+    DWORD got, error;
+    while (ReadPiece(handle, chunk.get(), kPieceSize, got, error)) {
+        const std::string_view bytes(chunk.get(), got);
+        const std::string_view text = UpToNul(bytes);
+        length += text.size();
+        if (!text.empty())
+            piece(text);
+        if (text.size() < bytes.size())
+            return;
+    }
+    if (error)
+        throw EReadError();
+}
+
+// Closes a handle when the scope ends.
+class Closing {
+public:
+    explicit Closing(HANDLE handle) : handle_(handle) {}
+    ~Closing() { ::CloseHandle(handle_); }
+    Closing(const Closing&) = delete;
+    Closing& operator=(const Closing&) = delete;
+
+private:
+    HANDLE handle_;
+};
 
 std::string Folder(const std::string& path)
 {
     const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    if (slash == std::string::npos)
+        return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";  // "C:t.hp"
+    if (slash == 0 || (slash == 2 && path[1] == ':'))
+        return path.substr(0, slash + 1);  // the root, "\\" or "C:\\"
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    if (slash != std::string::npos)
+        return path.substr(slash + 1);
+    return path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
 }
 
 }  // namespace
@@ -201,48 +272,56 @@ void TReplacingFile::Open()
 {
     Discard();
     target_ = path_;
-    const DWORD attributes = ::GetFileAttributesW(Wide(target_).c_str());
+    const std::wstring target = Wide(target_);
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists && ::GetLastError() != ERROR_FILE_NOT_FOUND)
         Fail();
     if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         throw EInOutError(5);
+    if (!exists) {
+        const DWORD folder = ::GetFileAttributesW(Wide(Folder(target_)).c_str());
+        if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
+            throw EInOutError(3);
+    }
 
-    const HANDLE probe = exists ? OpenHandle(target_, GENERIC_WRITE, OPEN_EXISTING) : INVALID_HANDLE_VALUE;
-    if (exists && probe == INVALID_HANDLE_VALUE)
-        Fail();
-    if (probe != INVALID_HANDLE_VALUE) {
+    if (exists) {
+        const HANDLE probe = OpenHandle(target_, GENERIC_WRITE, OPEN_EXISTING);
+        if (probe == INVALID_HANDLE_VALUE)
+            Fail();
         if (::GetFileType(probe) != FILE_TYPE_DISK) {
-            fd_ = Descriptor(probe);  // a device: written in place
+            fd_ = Descriptor(probe);  // a device or a pipe: written in place
             return;
         }
         ::CloseHandle(probe);
     }
 
-    wchar_t name[MAX_PATH];
-    if (!::GetTempFileNameW(Wide(Folder(target_)).c_str(), L"kvn", 0, name)) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY)
-            throw EInOutError(3);
-        if (exists && error == ERROR_ACCESS_DENIED) {
-            const HANDLE handle = OpenHandle(target_, GENERIC_WRITE, TRUNCATE_EXISTING);
-            if (handle == INVALID_HANDLE_VALUE)
-                Fail();
+    // Named after the target, as on other systems, so a stray one says
+    // whose it was. When none can be made the write is refused: writing the
+    // target in place would lose it to any failure on the way.
+    std::string stem = Folder(target_);
+    if (stem.back() != '\\' && stem.back() != '/' && stem.back() != ':')
+        stem += '\\';
+    stem += '.';
+    stem += BaseName(target_);
+    stem += '.';
+    for (int attempt = 0;; ++attempt) {
+        LARGE_INTEGER tick;
+        ::QueryPerformanceCounter(&tick);
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%06lx", static_cast<unsigned long>(
+            (tick.QuadPart ^ (static_cast<LONGLONG>(::GetCurrentProcessId()) << 20)) + attempt * 7919) & 0xFFFFFF);
+        const std::string candidate = stem + suffix;
+        const HANDLE handle = OpenHandle(candidate, GENERIC_WRITE, CREATE_NEW);
+        if (handle != INVALID_HANDLE_VALUE) {
+            temporary_ = candidate;
             fd_ = Descriptor(handle);
-            return;
+            break;
         }
-        throw EInOutError(CodeFor(error));
-    }
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
-    temporary_.assign(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, name, -1, temporary_.data(), length, nullptr, nullptr);
-    const HANDLE handle = OpenHandle(temporary_, GENERIC_WRITE, CREATE_ALWAYS);
-    if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        Discard();
-        throw EInOutError(CodeFor(error));
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100)
+            throw EInOutError(CodeFor(error));
     }
-    fd_ = Descriptor(handle);
     keepMode_ = exists;
 }
 
@@ -261,6 +340,13 @@ void TReplacingFile::Commit()
     if (fd_ < 0)
         throw EInOutError(103);
     const HANDLE handle = Handle(fd_);
+    // On disk before it takes the target's name, so a power loss leaves the
+    // old file or the new one, never a named but empty one.
+    if (!temporary_.empty() && !::FlushFileBuffers(handle)) {
+        const DWORD error = ::GetLastError();
+        Discard();
+        throw EInOutError(CodeFor(error));
+    }
     fd_ = -1;
     if (!::CloseHandle(handle)) {
         const DWORD error = ::GetLastError();
@@ -269,10 +355,12 @@ void TReplacingFile::Commit()
     }
     if (temporary_.empty())
         return;
-    // ReplaceFile keeps the replaced file's attributes and security.
+    // ReplaceFile keeps the replaced file's attributes, security and
+    // creation time; a new file is moved into place, written through.
     const std::wstring from = Wide(temporary_), to = Wide(target_);
-    const BOOL replaced = keepMode_ ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr)
-                                    : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+    const BOOL replaced = keepMode_
+        ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+        : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
         const DWORD error = ::GetLastError();
         Discard();
@@ -281,61 +369,54 @@ void TReplacingFile::Commit()
     temporary_.clear();
 }
 
-std::string ReadTextFile(const std::string& path)
+std::string ReadFileUpTo(const std::string& path, std::size_t limit)
 {
     const HANDLE handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE)
-        throw EFOpenError(path);
+        Fail();  // a folder is refused here too, as access denied
+    const Closing closing(handle);
+    std::string bytes;
+    if (const DWORD error = ReadUpToLimit(handle, limit, bytes))
+        throw EInOutError(CodeFor(error));
+    return bytes;
+}
+
+std::string ReadTextFile(const std::string& path)
+{
     std::string text;
-    try {
-        text = ReadAll(handle);
-    } catch (...) {
-        ::CloseHandle(handle);
-        throw;
-    }
-    ::CloseHandle(handle);
-    text.resize(UpToNul(text).size());
+    ReadTextFilePieces(path, [&](std::string_view piece) { text += piece; });
     return text;
 }
 
 std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece)
 {
-    const std::string text = ReadTextFile(path);
-    if (!text.empty())
-        piece(text);
-    return text.size();
+    const HANDLE handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw EFOpenError(path);
+    const Closing closing(handle);
+    std::size_t length = 0;
+    ForEachTextPiece(handle, piece, length);
+    return length;
 }
 
-std::string ReadStandardInput()
+std::string ReadStandardInput(std::size_t limit)
 {
-    return ReadAll(::GetStdHandle(STD_INPUT_HANDLE));
+    std::string bytes;
+    if (ReadUpToLimit(::GetStdHandle(STD_INPUT_HANDLE), limit, bytes) != 0)
+        throw EReadError();
+    return bytes;
+}
+
+void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece)
+{
+    std::size_t length = 0;
+    ForEachTextPiece(::GetStdHandle(STD_INPUT_HANDLE), piece, length);
 }
 
 void WriteStandardOutput(const std::string& bytes)
 {
     if (WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), bytes.size()) != 0)
         throw EWriteError();
-}
-
-}  // namespace platform
-
-namespace platform {
-
-void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece)
-{
-    const HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
-    char chunk[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(handle, chunk, sizeof chunk, &got, nullptr)) {
-            if (::GetLastError() == ERROR_BROKEN_PIPE)
-                return;
-            throw EReadError();
-        }
-        if (got == 0)
-            return;
-        piece(std::string_view(chunk, got));
-    }
 }
 
 }  // namespace platform

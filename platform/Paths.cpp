@@ -14,10 +14,21 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Paths are UTF-8 everywhere; a plain string would be read in the ANSI code
+// page on Windows.
+fs::path Utf8Path(const std::string& path)
+{
+    return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+}  // namespace
+
 PathState InspectPath(const std::string& path)
 {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(Utf8Path(path), error);
     if (status.type() == fs::file_type::directory)
         return PathState::Folder;
     if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::none)
@@ -26,7 +37,7 @@ PathState InspectPath(const std::string& path)
         return PathState::Unreachable;
     if (error && error != std::errc::no_such_file_or_directory)
         return PathState::MissingFolder;  // a file where a folder should be
-    fs::path parent = fs::path(path).parent_path();
+    fs::path parent = Utf8Path(path).parent_path();
     if (parent.empty())
         return PathState::Missing;
     const fs::file_status folder = fs::status(parent, error);
@@ -40,18 +51,19 @@ PathState InspectPath(const std::string& path)
 bool IsRegularFile(const std::string& path)
 {
     std::error_code error;
-    return fs::is_regular_file(path, error);
+    return fs::is_regular_file(Utf8Path(path), error);
 }
 
 bool SameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
+    return !a.empty() && !b.empty() && fs::equivalent(Utf8Path(a), Utf8Path(b), error) && !error;
 }
 
 #ifdef _WIN32
-std::string StandardInputPath() { return "CONIN$"; }
-std::string StandardOutputPath() { return "CONOUT$"; }
+// The console names are not the redirected streams: there is no path to compare.
+std::string StandardInputPath() { return {}; }
+std::string StandardOutputPath() { return {}; }
 bool StandardOutputIsTerminal() { return ::_isatty(::_fileno(stdout)) != 0; }
 #else
 std::string StandardInputPath() { return "/dev/stdin"; }

@@ -36,8 +36,10 @@ std::string LineMessage(std::size_t line, const std::string& what)
 
 int CompareByValue(ValueKey a, ValueKey b)
 {
-    const auto va = static_cast<std::uint32_t>(a >> 32);
-    const auto vb = static_cast<std::uint32_t>(b >> 32);
+    // Values compare as signed 32-bit numbers; the writer refuses any that
+    // would make this differ from the unsigned order.
+    const auto va = static_cast<std::int32_t>(a >> 32);
+    const auto vb = static_cast<std::int32_t>(b >> 32);
     return va < vb ? -1 : (va > vb ? 1 : 0);
 }
 

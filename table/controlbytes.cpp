@@ -9,22 +9,65 @@ bool IsControl(unsigned char byte)
     return (byte < 0x20 && byte != '\t') || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
 }
 
+void AppendEscaped(std::string& shown, unsigned char byte)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    shown += "\\x";
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0xF];
+}
+
+// The length of the well-formed UTF-8 character at the start of text, or 0.
+std::size_t CharacterLength(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || text.size() < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
 }  // namespace
 
 std::string EscapeControlBytes(std::string_view bytes)
 {
-    constexpr char kHex[] = "0123456789ABCDEF";
     std::string shown;
     shown.reserve(bytes.size());
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (!IsControl(byte)) {
+        if (IsControl(byte))
+            AppendEscaped(shown, byte);
+        else
             shown += c;
+    }
+    return shown;
+}
+
+std::string EscapeControlText(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = CharacterLength(text);
+        const bool c1 = length == 2 && static_cast<unsigned char>(text[0]) == 0xC2
+                        && static_cast<unsigned char>(text[1]) <= 0x9F;
+        if (length > 0 && !c1) {
+            shown += text.substr(0, length);
+            text.remove_prefix(length);
             continue;
         }
-        shown += "\\x";
-        shown += kHex[byte >> 4];
-        shown += kHex[byte & 0xF];
+        const std::size_t taken = c1 ? 2 : 1;
+        for (std::size_t k = 0; k < taken; ++k) {
+            const auto byte = static_cast<unsigned char>(text[k]);
+            if (c1 || IsControl(byte))
+                AppendEscaped(shown, byte);
+            else
+                shown += text[k];
+        }
+        text.remove_prefix(taken);
     }
     return shown;
 }

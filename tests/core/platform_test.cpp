@@ -181,10 +181,12 @@ TEST(UntypedFile, StepsRaiseTheLibrarysCodes)
     char buffer[8];
     EXPECT_EQ(codeOf([&] { file.BlockRead(buffer, sizeof buffer); }), 100);
     file.Close();
+#ifndef _WIN32
     file.Assign("/dev/full");
     file.Rewrite();
     EXPECT_EQ(codeOf([&] { file.BlockWrite("x", 1); }), 101);
     file.Close();
+#endif
 }
 
 // The POSIX file layer: modes, descriptors, signals, FIFOs and bounded reads.

@@ -265,7 +265,9 @@ TEST_F(TableComponent, FailedStepsRaiseTheirCodesAndKeepState)
         {folder.Path("nowhere/t.hp"), 3},
         {folder.Root().string(), 5},
         {folder.Path("readonly.hp"), 5},
+#ifndef _WIN32
         {"/dev/full", 101},
+#endif
     };
     component.setMoyenne("earlier");
     component.setListe(Lines({"=A EQU #1"}));
@@ -294,6 +296,7 @@ TEST_F(TableComponent, RefusedTableTouchesNoFile)
     EXPECT_FALSE(std::filesystem::exists(folder.Path("new.hp")));
 }
 
+#ifndef _WIN32  // modes and symbolic links are POSIX's
 TEST_F(TableComponent, ReplacesKeepingPermissionsAndFollowingLinks)
 {
     WriteFile(target, "old table");
@@ -308,3 +311,4 @@ TEST_F(TableComponent, ReplacesKeepingPermissionsAndFollowingLinks)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.hp", "t.hp"}));
 }
+#endif
