@@ -3,10 +3,14 @@
 #include "Graphics.h"
 #include "SysUtils.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QUrl>
 #include <QWindow>
 
 namespace platform {
@@ -17,6 +21,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // Forms, dialogs and the memo's document start from the library's font,
     // so a form in that font loads no other face.
     setFont(DesignFont(font(), kDefaultFontName, kDefaultFontPixelSize));
+    if (QFile::exists(kIconResource))
+        setWindowIcon(QIcon(kIconResource));
 }
 
 TApplication* Application()
@@ -45,7 +51,12 @@ void TApplication::ShowException(const std::exception& error)
     box.exec();
 }
 
-TForm::TForm(QWidget* parent) : QWidget(parent), TComponent(nullptr) {}
+TForm::TForm(QWidget* parent) : QWidget(parent), TComponent(nullptr)
+{
+    setAcceptDrops(true);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
 
 void TForm::setBorderStyle(TBorderStyle style)
 {
@@ -98,6 +109,47 @@ void TForm::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+namespace {
+
+// The first local file a drag carries, in the file system's encoding; empty
+// when it carries none.
+std::string DraggedFile(const QMimeData* data)
+{
+    if (!data)
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return QFile::encodeName(url.toLocalFile()).toStdString();
+    return {};
+}
+
+}  // namespace
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    if (!OnDropFile || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return QWidget::eventFilter(watched, event);
+    // Drag enter and drag move events are drop events too.
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::string path = DraggedFile(drop->mimeData());
+    // Text and files offered only for moving stay with the control: a move
+    // would let the source delete the file.
+    if (path.empty() || !(drop->possibleActions() & Qt::CopyAction))
+        return QWidget::eventFilter(watched, event);
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        // After the drop has ended, so that the source is not kept waiting
+        // behind an error box.
+        QMetaObject::invokeMethod(
+            this, [this, path] { TApplication::Dispatch([&] { OnDropFile(path); }); }, Qt::QueuedConnection);
+    }
+    return true;
 }
 
 }  // namespace platform
