@@ -3,12 +3,15 @@
 #include "Graphics.h"
 #include "SysUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QUrl>
 #include <QWindow>
@@ -21,8 +24,21 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // Forms, dialogs and the memo's document start from the library's font,
     // so a form in that font loads no other face.
     setFont(DesignFont(font(), kDefaultFontName, kDefaultFontPixelSize));
-    if (QFile::exists(kIconResource))
-        setWindowIcon(QIcon(kIconResource));
+    QIcon icon;
+    for (const QString& name : QDir(kIconFolder).entryList(QDir::Files)) {
+        const int size = QFileInfo(name).baseName().toInt();
+        QFile file(QString(kIconFolder) + '/' + name);
+        if (size <= 0 || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() != qsizetype{size} * size * 4)
+            continue;
+        const QImage image(reinterpret_cast<const uchar*>(bytes.constData()), size, size, size * 4,
+                           QImage::Format_RGBA8888_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    if (!icon.isNull())
+        setWindowIcon(icon);
 }
 
 TApplication* Application()

@@ -28,8 +28,10 @@ public:
 
     void ShowException(const std::exception& error);
 
-    // The program's icon is its resource ":/MAINICON.svg", when it has one.
-    static constexpr const char* kIconResource = ":/MAINICON.svg";
+    // The program's icon is the images of its resource folder ":/MAINICON",
+    // when it has one: square, each named after its width ("32.rgba"), as
+    // premultiplied RGBA bytes.
+    static constexpr const char* kIconFolder = ":/MAINICON";
 
 private:
     QString title_;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using window_testing::Choose;
@@ -139,11 +140,14 @@ private slots:
     void windowShowsTheProgramsIcon()
     {
         const std::unique_ptr<TForm1> form = NewForm();
-        // Drawn from the SVG in the program's resources, through Qt's SVG plugin.
-        const QImage icon = form->windowIcon().pixmap(QSize(32, 32)).toImage();
-        QVERIFY2(!icon.isNull(), "no icon: is the SVG icon plugin (libqt6svg6) installed?");
-        QVERIFY(icon.pixelColor(16, 16).alpha() > 0);
-        QVERIFY(!QApplication::windowIcon().isNull());
+        // From the images in the program's resources, one per size.
+        const QIcon icon = form->windowIcon();
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, QList<QSize>({{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
+        const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+        QCOMPARE(image.size(), QSize(32, 32));
+        QVERIFY(image.pixelColor(16, 16).alpha() > 0);
     }
 
     void aFileOpensAsTheButtonForItsKind_data()
