@@ -7,6 +7,7 @@
 #include "ui_FKorvane.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <exception>
@@ -139,7 +140,8 @@ void TForm1::OpenCommandLine(const QStringList& arguments)
 {
     if (arguments.size() < 2)
         return;
-    const std::string path = QFile::encodeName(arguments.at(1)).toStdString();
+    // A full path, as the open dialog gives.
+    const std::string path = QFile::encodeName(QFileInfo(arguments.at(1)).absoluteFilePath()).toStdString();
     // Behind the window, as a command's error box would be.
     QTimer::singleShot(0, this, [this, path] { platform::TApplication::Dispatch([&] { OpenFile(path); }); });
 }

@@ -241,6 +241,22 @@ private slots:
         QCOMPARE(StateOf(*form) == before, !taken);
     }
 
+    void aRelativePathOnTheCommandLineBecomesTheFullPath()
+    {
+        const std::unique_ptr<TForm1> form = NewForm();
+        const QString earlier = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder->path()));
+        const Shown shown = Drive([&] {
+            form->OpenCommandLine({"Korvane", "written.hp"});
+            Settle();
+        }, {});
+        QDir::setCurrent(earlier);
+        QCOMPARE(shown, Shown());
+        QCOMPARE(StateOf(*form).fileName, table);
+        QCOMPARE(StateOf(*form).offered, table);
+        QCOMPARE(StateOf(*form).memo, QStringList({"=A\tEQU #00001 *", "=B\tEQU #00002 *"}));
+    }
+
     void aCommandLineWithoutAFileChangesNothing()
     {
         const std::unique_ptr<TForm1> form = NewForm();
