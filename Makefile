@@ -1,6 +1,6 @@
-# make run: install what is missing, build, start the window.
-# make test: install what is missing, build, run every test (and each fuzz
-#   target briefly).
+# make run: install what building and running need, build, start the window.
+# make test: install what testing needs as well, build, run every test (and
+#   each fuzz target briefly), and end with one line that counts them.
 # make fuzz: run every fuzz target for FUZZ_SECONDS each; fails on a finding.
 # make sanitize: the whole test suite under AddressSanitizer and UBSan.
 BUILD ?= build
@@ -9,13 +9,19 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench bench-compare fuzz fuzz-build sanitize clean
+.PHONY: all deps deps-test deps-bench build run test bench bench-compare fuzz fuzz-build sanitize clean
 .PHONY: windows-deps windows-build test-windows windows-zip
 
 all: build
 
 deps:
 	@scripts/install-deps
+
+deps-test:
+	@scripts/install-deps test
+
+deps-bench:
+	@scripts/install-deps bench
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -26,16 +32,18 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@scripts/run-window $(BUILD)
 
-# The fuzz targets' brief runs come last, so CTest's summary closes the output.
-test: build fuzz-build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j 4
+# A build folder that "make run" configured before GoogleTest was installed
+# gains its tests when configured again.
+test: deps-test build fuzz-build
+	@cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	@scripts/run-tests $(BUILD) $(JOBS) $(FUZZ_BUILD) 4
 
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKORVANE_FUZZ=ON -DKORVANE_WINDOW=OFF -DKORVANE_TESTS=OFF
 
-fuzz-build: deps $(FUZZ_BUILD)/build.ninja
+fuzz-build: deps-test $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build
@@ -46,7 +54,7 @@ $(SANITIZE_BUILD)/build.ninja:
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKORVANE_SANITIZE=address,undefined
 
-sanitize: deps $(SANITIZE_BUILD)/build.ninja
+sanitize: deps-test $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
@@ -84,7 +92,7 @@ BENCH_BUILD ?= build-bench
 $(BENCH_BUILD)/build.ninja:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BENCH=ON -DKORVANE_TESTS=OFF
 
-bench-build: deps $(BENCH_BUILD)/build.ninja
+bench-build: deps-bench $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 
 bench: bench-build

@@ -2,8 +2,38 @@
 
 #include "Files.h"
 #include "definitiontext.h"
+#include "layout.h"
 #include "structuredump.h"
 #include "ui_FKorvane.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+// Whether the file begins as every table file does. One too short or that
+// cannot be read is not a table; opening it as text then says why.
+bool BeginsAsTable(const std::string& path)
+{
+    const std::string_view magic = korvane::layout::kFileMagic;
+    try {
+        platform::TUntypedFile file;
+        file.Assign(path);
+        file.Reset(platform::TUntypedFile::Mode::ReadOnly);
+        if (file.FileSize() < static_cast<std::int64_t>(magic.size()))
+            return false;
+        std::string start(magic.size(), '\0');
+        file.BlockRead(start.data(), start.size());
+        return start == magic;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
@@ -31,6 +61,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     Button3->OnClick = [this] { Button3Click(); };
     Button4->OnClick = [this] { Button4Click(); };
     OnDblClick = [this] { FormDblClick(); };
+    OnDropFile = [this](const std::string& path) { OpenFile(path); };
 }
 
 // Save HP48 File: the table comes from liste, not from the memo.
@@ -94,4 +125,23 @@ void TForm1::DumpStructure(const std::string& path)
 {
     const platform::TStringList listing = korvane::ReadStructure(path);
     Memo1->Lines().Assign(listing);
+}
+
+void TForm1::OpenFile(const std::string& path)
+{
+    OpenDialog1->setFileName(path);
+    if (BeginsAsTable(path))
+        LoadTableFile(path);
+    else
+        OpenTextFile(path);
+}
+
+void TForm1::OpenCommandLine(const QStringList& arguments)
+{
+    if (arguments.size() < 2)
+        return;
+    // A full path, as the open dialog gives.
+    const std::string path = QFile::encodeName(QFileInfo(arguments.at(1)).absoluteFilePath()).toStdString();
+    // Behind the window, as a command's error box would be.
+    QTimer::singleShot(0, this, [this, path] { platform::TApplication::Dispatch([&] { OpenFile(path); }); });
 }

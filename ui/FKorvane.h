@@ -6,6 +6,8 @@
 #include "rplkorvane.h"
 #include "StdCtrls.h"
 
+#include <QStringList>
+
 class TForm1 : public platform::TForm {
     Q_OBJECT
 public:
@@ -30,4 +32,11 @@ public:
     void OpenTextFile(const std::string& path);
     void LoadTableFile(const std::string& path);
     void DumpStructure(const std::string& path);
+
+    // A file named on the command line or dropped on the window: a table
+    // file loads as "Load HP48 File" loads it, any other file opens as
+    // "Open Text File" opens it, and the open dialog offers it next time.
+    void OpenFile(const std::string& path);
+    // The file named after the program's name, opened once the message loop runs.
+    void OpenCommandLine(const QStringList& arguments);
 };

@@ -3,10 +3,17 @@
 #include "Graphics.h"
 #include "SysUtils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
+#include <QUrl>
 #include <QWindow>
 
 namespace platform {
@@ -17,6 +24,21 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // Forms, dialogs and the memo's document start from the library's font,
     // so a form in that font loads no other face.
     setFont(DesignFont(font(), kDefaultFontName, kDefaultFontPixelSize));
+    QIcon icon;
+    for (const QString& name : QDir(kIconFolder).entryList(QDir::Files)) {
+        const int size = QFileInfo(name).baseName().toInt();
+        QFile file(QString(kIconFolder) + '/' + name);
+        if (size <= 0 || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() != qsizetype{size} * size * 4)
+            continue;
+        const QImage image(reinterpret_cast<const uchar*>(bytes.constData()), size, size, size * 4,
+                           QImage::Format_RGBA8888_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    if (!icon.isNull())
+        setWindowIcon(icon);
 }
 
 TApplication* Application()
@@ -45,7 +67,12 @@ void TApplication::ShowException(const std::exception& error)
     box.exec();
 }
 
-TForm::TForm(QWidget* parent) : QWidget(parent), TComponent(nullptr) {}
+TForm::TForm(QWidget* parent) : QWidget(parent), TComponent(nullptr)
+{
+    setAcceptDrops(true);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
 
 void TForm::setBorderStyle(TBorderStyle style)
 {
@@ -98,6 +125,47 @@ void TForm::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+namespace {
+
+// The first local file a drag carries, in the file system's encoding; empty
+// when it carries none.
+std::string DraggedFile(const QMimeData* data)
+{
+    if (!data)
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return QFile::encodeName(url.toLocalFile()).toStdString();
+    return {};
+}
+
+}  // namespace
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    if (!OnDropFile || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return QWidget::eventFilter(watched, event);
+    // Drag enter and drag move events are drop events too.
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::string path = DraggedFile(drop->mimeData());
+    // Text and files offered only for moving stay with the control: a move
+    // would let the source delete the file.
+    if (path.empty() || !(drop->possibleActions() & Qt::CopyAction))
+        return QWidget::eventFilter(watched, event);
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        // After the drop has ended, so that the source is not kept waiting
+        // behind an error box.
+        QMetaObject::invokeMethod(
+            this, [this, path] { TApplication::Dispatch([&] { OnDropFile(path); }); }, Qt::QueuedConnection);
+    }
+    return true;
 }
 
 }  // namespace platform

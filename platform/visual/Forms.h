@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -23,6 +24,11 @@ public:
     static void Dispatch(const std::function<void()>& handler) noexcept;
 
     void ShowException(const std::exception& error);
+
+    // The program's icon is the images of its resource folder ":/MAINICON",
+    // when it has one: square, each named after its width ("32.rgba"), as
+    // premultiplied RGBA bytes.
+    static constexpr const char* kIconFolder = ":/MAINICON";
 
 private:
     QString title_;  // the program file's name, the error box's caption
@@ -61,9 +67,15 @@ public:
 
     // A left-button double-click on the form's own surface, outside its controls.
     std::function<void()> OnDblClick;
+    // A file dropped anywhere on the form, its controls included; the first
+    // one when several are. It runs once the drop is over, through Dispatch.
+    std::function<void(const std::string& path)> OnDropFile;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Drops reach the control under the pointer first: the memo would take
+    // a file as the text of its name.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString fontName_;

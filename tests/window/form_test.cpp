@@ -426,6 +426,7 @@ private slots:
 };
 
 int RunMemoTests(int argc, char** argv);
+int RunOpenFileTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -437,7 +438,7 @@ int main(int argc, char** argv)
     platform::TApplication application(appArgc, appArgv);
     FormTest test;
     const int formFailures = QTest::qExec(&test, argc, argv);
-    return RunMemoTests(argc, argv) + formFailures;
+    return RunMemoTests(argc, argv) + RunOpenFileTests(argc, argv) + formFailures;
 }
 
 #include "form_test.moc"
