@@ -167,16 +167,8 @@ int Load(const std::string& tablePath, const std::string& textPath, bool lf)
 {
     if (textPath != kStandard) {
         RefuseOwnInput(tablePath, textPath);
-        if (platform::IsRegularFile(textPath)) {
-            std::string start;
-            try {
-                start = korvane::ReadTableFile(textPath, korvane::layout::kMaxTableFileSize).substr(0, 8);
-            } catch (const platform::Exception&) {
-                // Larger than any table, or unreadable: the save says why.
-            }
-            if (korvane::StartsAsTable(start))
-                throw Failure{textPath, "Est une table : load n'écrit pas de texte par-dessus."};
-        }
+        if (korvane::FileStartsAsTable(textPath))
+            throw Failure{textPath, "Est une table : load n'écrit pas de texte par-dessus."};
     }
     const std::string bytes = ReadTable(tablePath);
     platform::TStringList lines;

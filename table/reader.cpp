@@ -2,6 +2,7 @@
 
 #include "definitionline.h"
 #include "Files.h"
+#include "Paths.h"
 #include "layout.h"
 
 #include <memory>
@@ -54,6 +55,22 @@ void ReadTable(std::string_view fileBytes, const std::string& path, platform::TS
         read.Append(DefLine(name, FieldValue(object, d, kValueWidth)));
     }
     lines.Swap(read);
+}
+
+bool StartsAsTable(std::string_view bytes)
+{
+    return bytes.substr(0, kFileMagic.size()) == kFileMagic;
+}
+
+bool FileStartsAsTable(const std::string& path)
+{
+    if (!platform::IsRegularFile(path))
+        return false;
+    try {
+        return StartsAsTable(platform::ReadFileUpTo(path, kFileMagic.size()));
+    } catch (const platform::Exception&) {
+        return false;
+    }
 }
 
 std::string ReadTableFile(const std::string& path, std::int64_t maxSize)

@@ -19,6 +19,12 @@ void ReadTable(std::string_view fileBytes, const std::string& path, platform::TS
 // ETableError when it is larger than maxSize.
 std::string ReadTableFile(const std::string& path, std::int64_t maxSize);
 
+// True when bytes begin as every table file does ("HPHP48-").
+bool StartsAsTable(std::string_view bytes);
+// The same for the first bytes of a regular file; false for anything else,
+// and for a file that cannot be read, whose opening then says why.
+bool FileStartsAsTable(const std::string& path);
+
 // "Le fichier %s n'est pas une table de définitions valide"
 ETableError NotATable(const std::string& path);
 

@@ -232,11 +232,6 @@ void Verifier::Verify()
 
 }  // namespace
 
-bool StartsAsTable(std::string_view bytes)
-{
-    return bytes.substr(0, kFileMagic.size()) == kFileMagic;
-}
-
 std::vector<Finding> VerifyTable(std::string_view fileBytes)
 {
     return Verifier(fileBytes).Run();

@@ -20,9 +20,6 @@ struct Finding {
     std::string message;
 };
 
-// True when bytes begin as every table file does ("HPHP48-").
-bool StartsAsTable(std::string_view bytes);
-
 // The findings of a table file's bytes, the first of each kind only; none
 // for a sound table. Reads nothing outside the bytes.
 std::vector<Finding> VerifyTable(std::string_view fileBytes);

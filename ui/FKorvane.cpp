@@ -2,7 +2,7 @@
 
 #include "Files.h"
 #include "definitiontext.h"
-#include "layout.h"
+#include "reader.h"
 #include "structuredump.h"
 #include "ui_FKorvane.h"
 
@@ -11,29 +11,6 @@
 #include <QTimer>
 
 #include <exception>
-
-namespace {
-
-// Whether the file begins as every table file does. One too short or that
-// cannot be read is not a table; opening it as text then says why.
-bool BeginsAsTable(const std::string& path)
-{
-    const std::string_view magic = korvane::layout::kFileMagic;
-    try {
-        platform::TUntypedFile file;
-        file.Assign(path);
-        file.Reset(platform::TUntypedFile::Mode::ReadOnly);
-        if (file.FileSize() < static_cast<std::int64_t>(magic.size()))
-            return false;
-        std::string start(magic.size(), '\0');
-        file.BlockRead(start.data(), start.size());
-        return start == magic;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-}  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
@@ -130,7 +107,7 @@ void TForm1::DumpStructure(const std::string& path)
 void TForm1::OpenFile(const std::string& path)
 {
     OpenDialog1->setFileName(path);
-    if (BeginsAsTable(path))
+    if (korvane::FileStartsAsTable(path))
         LoadTableFile(path);
     else
         OpenTextFile(path);
