@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <exception>
 
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
