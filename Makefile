@@ -85,7 +85,7 @@ windows-zip: windows-build
 	scripts/windows-zip $(WINDOWS_BUILD) $(WINDOWS_ZIP)
 
 # make bench: the benchmarks, in a Release build of their own.
-# make bench-compare: korvane against cp, grep, xxd and a bare Qt window.
+# make bench-compare: korvane against dd, grep, xxd and a bare Qt window.
 BENCH_BUILD ?= build-bench
 .PHONY: bench-build
 
