@@ -5,7 +5,9 @@
 // folders and files named outside the ANSI code page work too.
 #include "Files.h"
 #include "SysUtils.h"
+#include "composer.h"
 #include "definitiontext.h"
+#include "reader.h"
 #include "rplkorvane.h"
 
 #define WIN32_LEAN_AND_MEAN
