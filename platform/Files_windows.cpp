@@ -319,8 +319,11 @@ void TReplacingFile::Open()
             break;
         }
         const DWORD error = ::GetLastError();
-        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100)
-            throw EInOutError(CodeFor(error));
+        if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && attempt < 100)
+            continue;
+        if (exists)
+            throw EFolderCreateError(Folder(target_), CodeFor(error));
+        throw EInOutError(CodeFor(error));
     }
     keepMode_ = exists;
 }

@@ -5,7 +5,9 @@
 // folders and files named outside the ANSI code page work too.
 #include "Files.h"
 #include "SysUtils.h"
+#include "composer.h"
 #include "definitiontext.h"
+#include "reader.h"
 #include "rplkorvane.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -176,27 +178,45 @@ void WithEarlier(Scene& s)
     Spit(s.target, *s.earlier);
 }
 
+// A volume that the harness prepared (Windows has none at hand to fill):
+// the folder that variable names holds an earlier t.hp and t.txt.
+void OnVolume(Scene& s, const char* variable)
+{
+    const char* folder = std::getenv(variable);
+    if (!folder || !*folder) {
+        s.skip = std::string(variable) + " names no such volume";
+        return;
+    }
+    s.folder = FromU8(folder);
+    InFolder(s);
+    s.earlier = Slurp(s.target);
+    if (s.earlier->empty())
+        s.skip = std::string("the volume of ") + variable + " holds no earlier t.hp and t.txt";
+}
+
+enum class Fails { No, AtOpening, InWrite, ForTheFolder };
+
 struct Case {
     const char* name;
     void (*setUp)(Scene&);
-    int writeCode;      // 0 when the write succeeds
-    bool failsInWrite;  // after the target was opened, rather than at the opening
-    int loadCode;       // 0 when the target loads, kNotATable, or the load's code
+    int writeCode;  // 0 when the write succeeds
+    Fails fails;    // where the write fails: at the opening, after it, or refused for its folder
+    int loadCode;   // 0 when the target loads, kNotATable, or the load's code
 };
 
 const Case kCases[] = {
-    {"NewFile", InFolder, 0, false, 2},
-    {"ExistingFile", [](Scene& s) { WithEarlier(s); }, 0, false, 0},
+    {"NewFile", InFolder, 0, Fails::No, 2},
+    {"ExistingFile", [](Scene& s) { WithEarlier(s); }, 0, Fails::No, 0},
     {"ReadOnlyTarget", [](Scene& s) {
          WithEarlier(s);
          SetReadOnly(s.target, true);
-     }, 5, false, 0},
-    {"MissingFolder", [](Scene& s) { s.target = s.folder / "missing" / "t.hp"; }, 3, false, 3},
+     }, 5, Fails::AtOpening, 0},
+    {"MissingFolder", [](Scene& s) { s.target = s.folder / "missing" / "t.hp"; }, 3, Fails::AtOpening, 3},
     {"FolderGivenAsFile", [](Scene& s) {
          InFolder(s);
          fs::create_directory(s.target);
          Spit(s.target / "inside", "kept");
-     }, 5, false, 5},
+     }, 5, Fails::AtOpening, 5},
     {"TargetHeldOpen", [](Scene& s) {
          // Another program reads and writes it but lets no one remove it:
          // the new content is complete before the target can be replaced.
@@ -205,21 +225,14 @@ const Case kCases[] = {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
          if (s.holder == INVALID_HANDLE_VALUE)
              s.skip = "cannot hold the target open";
-     }, ERROR_SHARING_VIOLATION, true, 0},
-    {"FullDisk", [](Scene& s) {
-         // Windows has no small volume to fill at hand: the harness gives
-         // one under Wine (a full tmpfs), named by KORVANE_FULL_FOLDER.
-         const char* full = std::getenv("KORVANE_FULL_FOLDER");
-         if (!full || !*full) {
-             s.skip = "KORVANE_FULL_FOLDER names no full volume";
-             return;
-         }
-         s.folder = FromU8(full);
-         InFolder(s);
-         s.earlier = Slurp(s.target);
-         if (s.earlier->empty())
-             s.skip = "the full volume holds no earlier t.hp and t.txt";
-     }, 101, true, 0},
+     }, ERROR_SHARING_VIOLATION, Fails::InWrite, 0},
+    // A volume with no byte free: the temporary file is made, its write fails.
+    {"FullDisk", [](Scene& s) { OnVolume(s, "KORVANE_FULL_FOLDER"); }, 101, Fails::InWrite, 0},
+    // A volume with no file free: the target may be written, but in place a
+    // failure would destroy it, so the write is refused for its folder.
+    // (Windows refuses new files to a folder through its access rights,
+    // which Wine does not apply; a volume out of files is the same refusal.)
+    {"FolderTakesNoFile", [](Scene& s) { OnVolume(s, "KORVANE_NO_FILE_FOLDER"); }, 101, Fails::ForTheFolder, 0},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -239,6 +252,41 @@ std::string PathName(Path p)
 }
 
 void PrintTo(Path p, std::ostream* os) { *os << PathName(p); }
+
+// What a failed write says through the component, and through the text save.
+std::string ComponentMessage(const Case& c, const Scene& scene)
+{
+    switch (c.fails) {
+    case Fails::No: return "";
+    case Fails::ForTheFolder: return platform::EFolderCreateError(U8(scene.folder), c.writeCode).Message();
+    default: return platform::InOutErrorMessage(c.writeCode);
+    }
+}
+
+std::string TextMessage(const Case& c, const Scene& scene)
+{
+    switch (c.fails) {
+    case Fails::No: return "";
+    case Fails::AtOpening: return "Ne peut créer le fichier " + U8(scene.target);
+    case Fails::InWrite: return "Erreur d'écriture dans le flux";
+    case Fails::ForTheFolder: return ComponentMessage(c, scene);
+    }
+    return "";
+}
+
+// korvane-cli's standard error, as on other systems: where the window says
+// only that a step failed, it says what the target is.
+std::string CliMessage(const Case& c, const Scene& scene)
+{
+    if (c.fails == Fails::No)
+        return "";
+    std::string message = ComponentMessage(c, scene);
+    if (std::string(c.name) == "MissingFolder")
+        message = "Dossier introuvable";
+    else if (std::string(c.name) == "FolderGivenAsFile")
+        message = "Est un dossier, pas un fichier";
+    return "korvane-cli: " + U8(scene.target) + ": " + platform::DisplayText(message) + "\n";
+}
 
 class FileFault : public testing::TestWithParam<std::tuple<Case, Path>> {
 protected:
@@ -308,11 +356,10 @@ TEST_P(FileFault, GivesItsCodeAndLosesNoFile)
     const auto& [c, path] = GetParam();
     if (!scene.skip.empty())
         GTEST_SKIP() << scene.skip;
-    const bool ok = c.writeCode == 0;
+    const bool ok = c.fails == Fails::No;
     const std::string target = U8(scene.target);
-    const std::string codeMessage = ok ? "" : platform::InOutErrorMessage(c.writeCode);
-    const std::string textMessage = ok ? ""
-        : c.failsInWrite ? "Erreur d'écriture dans le flux" : "Ne peut créer le fichier " + target;
+    const std::string codeMessage = ComponentMessage(c, scene);
+    const std::string textMessage = TextMessage(c, scene);
 
     switch (path) {
     case Path::ComponentConvert: {
@@ -368,18 +415,11 @@ TEST_P(FileFault, GivesItsCodeAndLosesNoFile)
     }
     case Path::CliConvert:
     case Path::CliLoad: {
-        // The message's exact form is the command line's, the same as on
-        // other systems (the Wine harness compares them); here, its cause.
         const CliRun run = path == Path::CliConvert ? Cli(scene.root, {"convert", U8(examplePath), target})
                                                     : Cli(scene.root, {"load", U8(inputTable), target});
         EXPECT_EQ(run.status, ok ? 0u : 1u) << run.err;
         EXPECT_EQ(run.out, "");
-        const std::string& cause = path == Path::CliConvert ? codeMessage : textMessage;
-        if (ok)
-            EXPECT_EQ(run.err, "");
-        else
-            EXPECT_TRUE(run.err.find(cause) != std::string::npos || run.err.find(target) != std::string::npos)
-                << run.err;
+        EXPECT_EQ(run.err, CliMessage(c, scene));
         ExpectTargetWholeOrNew(path == Path::CliConvert ? newTable : loadedText, ok);
         break;
     }
