@@ -249,10 +249,10 @@ int Find(const std::string& tablePath, const std::vector<std::string>& names, co
     };
     On(tablePath, false, [&] {
         if (valueText) {
-            report(lookup.ByValue(*cli::ParseValue(*valueText)), *valueText, "Aucune entrée de cette valeur");
+            report(lookup.ByValue(*cli::ParseValue(*valueText)), *valueText, "Aucune entrée de cette valeur.");
         }
         for (const std::string& name : names)
-            report(lookup.ByName(name), name, "Aucune entrée de ce nom");
+            report(lookup.ByName(name), name, "Aucune entrée de ce nom.");
     });
     Write(kStandard, Joined(found, "\n", ToTerminal(kStandard)));
     return status;

@@ -194,10 +194,10 @@ TEST(CommandLine, ErrorsNameTheFileAndTheRealCause)
         {"check missing.hp", Said("missing.hp", "Fichier introuvable.")},
         {"check dir", Said("dir", "Est un dossier, pas un fichier.")},
         {"find junk.hp A", Said("junk.hp", notATable)},
-        {"find one.hp ZZ", Said("one.hp", "ZZ: Aucune entrée de ce nom")},
-        {"find --value '#99' one.hp", Said("one.hp", "#99: Aucune entrée de cette valeur")},
+        {"find one.hp ZZ", Said("one.hp", "ZZ: Aucune entrée de ce nom.")},
+        {"find --value '#99' one.hp", Said("one.hp", "#99: Aucune entrée de cette valeur.")},
         {"convert \"$(printf 'a\\033]0;x\\007.txt')\" old.hp", Said("a\\x1B]0;x\\x07.txt", "Fichier introuvable.")},
-        {"find one.hp \"$(printf '\\033[2J')\"", Said("one.hp", "\\x1B[2J: Aucune entrée de ce nom")},
+        {"find one.hp \"$(printf '\\033[2J')\"", Said("one.hp", "\\x1B[2J: Aucune entrée de ce nom.")},
         {"load locked.hp", Said("locked.hp", "Accès au fichier refusé."), asUser},
         {"convert one.txt shut/t.hp", Said("shut/t.hp", "Accès au dossier refusé."), asUser},
     };
@@ -377,7 +377,7 @@ TEST(CommandLine, FindPrintsEveryEntryOfANameOrValue)
     const CliRun some = Cli(folder, "find t.hp NONE SWAP");
     EXPECT_EQ(some.status, 1);
     EXPECT_EQ(some.out, "=SWAP\tEQU #00003 *\n");
-    EXPECT_EQ(some.err, Said("t.hp", "NONE: Aucune entrée de ce nom"));
+    EXPECT_EQ(some.err, Said("t.hp", "NONE: Aucune entrée de ce nom."));
 }
 
 // A name that would retitle or clear the terminal is shown escaped there,
