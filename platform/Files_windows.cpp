@@ -99,18 +99,6 @@ bool ReadPiece(HANDLE handle, char* buffer, std::size_t size, DWORD& got, DWORD&
     return got > 0;
 }
 
-std::string ReadAll(HANDLE handle)
-{
-    std::string bytes;
-    const std::unique_ptr<char[]> chunk(new char[kPieceSize]);
-    DWORD got, error;
-    while (ReadPiece(handle, chunk.get(), kPieceSize, got, error))
-        bytes.append(chunk.get(), got);
-    if (error)
-        throw EReadError();
-    return bytes;
-}
-
 // At most limit + 1 bytes, so a caller can refuse what is too long unread;
 // 0, or the system's error.
 DWORD ReadUpToLimit(HANDLE handle, std::size_t limit, std::string& bytes)
