@@ -139,7 +139,7 @@ void Verifier::Verify()
         at += RecordLength(FieldValue(o, at + kValueWidth, kNameLengthWidth));
     }
     if (at == end && end < t)
-        Report(kRecords, end, "les données finissent avant l'objet, dont la taille est " + Number(t));
+        Report(kRecords, end, "les données finissent avant la fin de l'objet, à " + Number(t) + " quartets");
     if (records != n && !seen_[kRecords])
         Report(kCount, kCountAt, "n vaut " + Number(n) + " mais la zone des enregistrements en tient " +
                                      Number(records));
