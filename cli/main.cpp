@@ -211,11 +211,16 @@ int Check(const std::vector<std::string>& paths)
                         On(path, false, [&] {
                             platform::ReadStandardInputPieces([&](std::string_view piece) { filter.Feed(piece); });
                         });
-                } else {
+                } else if (platform::IsRegularFile(path)) {
+                    // Read again from the start, in pieces, so memory stays flat.
                     std::string().swap(head);
                     On(path, false, [&] {
                         platform::ReadTextFilePieces(path, [&](std::string_view piece) { filter.Feed(piece); });
                     });
+                } else {
+                    // A pipe cannot be read again, and what was read of it is gone.
+                    throw Failure{path, "Texte trop long pour être vérifié depuis un tube ou un périphérique : "
+                                        "donnez le fichier, ou passez-le sur l'entrée standard."};
                 }
                 filter.Finish();
                 for (const korvane::Finding& f : checker.Finish())

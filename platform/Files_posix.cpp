@@ -339,26 +339,30 @@ constexpr std::size_t kCacheLine = 64;
 // below malloc's threshold for a mapping of its own.
 constexpr std::size_t kPieceSize = 64 * 1024;
 
-// Calls f(bytes) for each piece read until the end, or until f returns
-// false; 0, or the error of the read that failed.
+// Calls f(bytes) for each piece read until the end, until f returns false,
+// or until most bytes were read, reading nothing beyond them (what follows
+// on a stream is left for the next reader); 0, or the error of the read
+// that failed.
 template <class F>
-int ForEachPiece(int fd, F&& f)
+int ForEachPiece(int fd, F&& f, std::size_t most = SIZE_MAX)
 {
     struct FreeAligned {
         void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kCacheLine}); }
     };
     const std::unique_ptr<char[], FreeAligned> buffer(
         static_cast<char*>(::operator new[](kPieceSize, std::align_val_t{kCacheLine})));
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.get(), kPieceSize);
+    for (std::size_t done = 0; done < most;) {
+        const ssize_t got = ::read(fd, buffer.get(), std::min(kPieceSize, most - done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
+        done += static_cast<std::size_t>(got);
         if (got == 0 || !f(std::string_view(buffer.get(), static_cast<std::size_t>(got))))
             return 0;
     }
+    return 0;
 }
 
 // At most limit + 1 bytes. Through the cached piece buffer rather than
@@ -370,9 +374,9 @@ int ReadUpToLimit(int fd, std::size_t limit, std::string& bytes)
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), most));
     return ForEachPiece(fd, [&](std::string_view piece) {
-        bytes += piece.substr(0, most - bytes.size());
-        return bytes.size() < most;
-    });
+        bytes += piece;
+        return true;
+    }, most);
 }
 
 // A text's pieces up to its first NUL; false when the read failed.

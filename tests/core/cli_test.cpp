@@ -363,6 +363,40 @@ TEST(CommandLine, CheckReportsEachFindingWithItsPlace)
     EXPECT_EQ(bad2.err, Said("missing.txt", "Fichier introuvable."));
 }
 
+TEST(CommandLine, CheckReadsALongTextWholeWhateverItComesThrough)
+{
+    // Longer than the largest table file, so the first read stops inside
+    // the text: nothing after that point may be lost or read twice.
+    ScratchFolder folder;
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "=N" + std::to_string(i) + "\tEQU #" + std::to_string(i) + " *\n";
+    text += "=N1\tEQU #1 *\n";
+    ASSERT_GT(text.size(), 65545u);
+    WriteFile(folder.Path("long.txt"), text);
+    ASSERT_EQ(::mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+    const std::string finding = ":4001: le nom N1 est déjà défini ligne 2\n";
+    struct Case { std::string arguments; std::string out; std::string err; };
+    const Case cases[] = {
+        {"check long.txt", "long.txt" + finding, ""},
+        {"check - < long.txt", "-" + finding, ""},
+        {"--version >/dev/null; cat long.txt | '" KORVANE_CLI "' check -", "-" + finding, ""},
+        {"check /dev/fd/3 3< long.txt", "/dev/fd/3" + finding, ""},
+        {"--version >/dev/null; cat long.txt > fifo & '" KORVANE_CLI "' check fifo", "",
+         "Texte trop long pour être vérifié depuis un tube ou un périphérique : donnez le fichier, ou passez-le "
+         "sur l'entrée standard."},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(folder, c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.out, c.out) << c.arguments;
+        if (c.err.empty())
+            EXPECT_EQ(run.err, "") << c.arguments;
+        else
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << c.arguments << ": " << run.err;
+    }
+}
+
 TEST(CommandLine, FindPrintsEveryEntryOfANameOrValue)
 {
     ScratchFolder folder;
