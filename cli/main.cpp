@@ -68,10 +68,10 @@ auto On(const std::string& path, bool writing, F&& step)
 {
     try {
         return step();
-    } catch (const korvane::ETableError& e) {
+    } catch (const korvane::ENotATable&) {
         // The reader's refusal names the file itself; here the path leads.
-        if (e.Message() == korvane::NotATable(path).Message())
-            throw Failure{path, "N'est pas une table de définitions valide."};
+        throw Failure{path, "N'est pas une table de définitions valide."};
+    } catch (const korvane::ETableError& e) {
         throw Failure{path, platform::DisplayText(e.Message())};
     } catch (const platform::Exception& e) {
         throw Failure{path, platform::DisplayText(Cause(path, e, writing))};
@@ -137,7 +137,7 @@ int Convert(const std::string& textPath, const std::string& tablePath, bool verb
     if (tablePath == kStandard && platform::StandardOutputIsTerminal())
         throw Failure{tablePath, "La sortie standard est un terminal : une table binaire n'y est pas écrite."};
     RefuseOwnInput(textPath, tablePath);
-    const korvane::DefinitionText text = On(textPath, false, [&] { return korvane::ReadDefinitionText(textPath, true); });
+    const korvane::DefinitionText text = On(textPath, false, [&] { return korvane::ReadDefinitionText(textPath); });
     if (korvane::StartsAsTable(text.start))
         throw Failure{textPath, "Est une table, pas un texte de définitions (load la lit)."};
     std::vector<std::size_t> numbers;

@@ -1,6 +1,7 @@
 #include "definitiontext.h"
 
 #include "Files.h"
+#include "definitionline.h"
 #include "layout.h"
 #include "tableerror.h"
 
@@ -48,7 +49,6 @@ bool DefinitionFilter::Feed(std::string_view piece)
         return false;
     const std::string_view text = platform::UpToNul(piece);
     ended_ = text.size() < piece.size();
-    length_ += text.size();
     const std::size_t starting = std::min(text.size(), sizeof start_ - startSize_);
     std::memcpy(start_ + startSize_, text.data(), starting);
     startSize_ += starting;
@@ -196,29 +196,19 @@ namespace {
 // Thrown through the reader to stop it at the text's end.
 struct TextEnded {};
 
-// The nibbles a kept line adds to the table: its record, its place in its
-// bucket list and its place in the value index.
-std::size_t EntryNibbles(std::string_view line)
-{
-    const std::size_t end = line.find_first_of("\t ", 1);
-    const std::size_t name = (end == std::string_view::npos ? line.size() : end) - 1;
-    return layout::ObjectLength(1, name) - layout::ObjectLength(0, 0);
-}
+// Hands the bytes of a text to a piece function, in order, until the end.
+using PieceReader = std::function<void(const std::function<void(std::string_view)>& piece)>;
 
-}  // namespace
-
-DefinitionText ReadDefinitionText(const PieceReader& read, bool bounded)
+DefinitionText ReadText(const PieceReader& read)
 {
     DefinitionText text;
     std::size_t length = layout::ObjectLength(0, 0);
     DefinitionFilter filter(
         [&](std::string&& line, LinePlace place) {
-            if (bounded) {
-                length += EntryNibbles(line);
-                if (length > layout::kMaxObjectNibbles)
-                    throw ETableError("Ligne " + std::to_string(place.number) + " : la table dépasse " +
-                                      std::to_string(layout::kMaxObjectNibbles) + " quartets");
-            }
+            length += layout::EntryLength(NameIn(line).size());
+            if (length > layout::kMaxObjectNibbles)
+                throw ETableError("Ligne " + std::to_string(place.number) + " : la table dépasse " +
+                                  std::to_string(layout::kMaxObjectNibbles) + " quartets");
             text.lines.Append(std::move(line));
             text.places.push_back(place);
         },
@@ -235,15 +225,15 @@ DefinitionText ReadDefinitionText(const PieceReader& read, bool bounded)
     return text;
 }
 
-DefinitionText ReadDefinitionText(const std::string& path, bool bounded)
+}  // namespace
+
+DefinitionText ReadDefinitionText(const std::string& path)
 {
     if (path == "-")
-        return ReadDefinitionText(
-            [](const std::function<void(std::string_view)>& piece) { platform::ReadStandardInputPieces(piece); },
-            bounded);
-    return ReadDefinitionText(
-        [&](const std::function<void(std::string_view)>& piece) { platform::ReadTextFilePieces(path, piece); },
-        bounded);
+        return ReadText(
+            [](const std::function<void(std::string_view)>& piece) { platform::ReadStandardInputPieces(piece); });
+    return ReadText(
+        [&](const std::function<void(std::string_view)>& piece) { platform::ReadTextFilePieces(path, piece); });
 }
 
 }  // namespace korvane

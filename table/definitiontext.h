@@ -42,8 +42,6 @@ public:
     // Hands on the last line when the text did not end with a break.
     void Finish();
 
-    // The text's length up to its first NUL, the mark included.
-    std::size_t Length() const { return length_; }
     // The text's first bytes, up to eight, for telling a table file apart.
     std::string_view Start() const { return std::string_view(start_, startSize_); }
 
@@ -62,7 +60,6 @@ private:
     bool afterCr_ = false;     // the last byte counted was a CR
     std::size_t breaks_ = 0;   // line breaks counted so far
     std::size_t openNumber_ = 0;
-    std::size_t length_ = 0;
     char start_[8] = {};
     std::size_t startSize_ = 0;
     std::string mark_;  // the text's first bytes while they may still be a mark
@@ -79,9 +76,6 @@ void KeepDefinitionLines(std::string_view text, platform::TStringList& lines);
 // the length of the whole text up to its first NUL.
 platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength = nullptr);
 
-// Hands the bytes of a text to a piece function, in order, until the end.
-using PieceReader = std::function<void(const std::function<void(std::string_view)>& piece)>;
-
 // The kept lines of a text, each with its place, for korvane-cli.
 struct DefinitionText {
     platform::TStringList lines;
@@ -89,13 +83,10 @@ struct DefinitionText {
     std::string start;  // the text's first bytes, up to eight
 };
 
-// Reads a text through the filter and keeps its lines with their places.
-// When bounded, it stops reading and raises ETableError at the first kept
-// line that takes the table past the largest object the format holds, so
-// no text can take more memory than one table's lines.
-DefinitionText ReadDefinitionText(const PieceReader& read, bool bounded);
-
-// The same from a text file or, for "-", from standard input.
-DefinitionText ReadDefinitionText(const std::string& path, bool bounded);
+// Reads a text file or, for "-", standard input through the filter and keeps
+// its lines with their places. It stops reading and raises ETableError at
+// the first kept line that takes the table past the largest object the
+// format holds, so no text can take more memory than one table's lines.
+DefinitionText ReadDefinitionText(const std::string& path);
 
 }  // namespace korvane

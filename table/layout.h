@@ -65,6 +65,9 @@ constexpr std::size_t ObjectLength(std::size_t n, std::size_t nameBytes)
 {
     return RecordBaseAt(n) + 1 + n * RecordLength(0) + kByteWidth * nameBytes;
 }
+// What one entry with a name of nameLength bytes adds to T: its record, its
+// place in its bucket list and its place in the value index.
+constexpr std::size_t EntryLength(std::size_t nameLength) { return ObjectLength(1, nameLength) - ObjectLength(0, 0); }
 // Bytes stored after the header: floor(T/2) + 1, the last one partly or wholly beyond the object.
 constexpr std::size_t PackedLength(std::size_t objectLength) { return objectLength / 2 + 1; }
 constexpr std::size_t FileLength(std::size_t objectLength) { return kFileHeader.size() + PackedLength(objectLength); }

@@ -12,9 +12,9 @@ namespace korvane {
 
 using namespace layout;
 
-ETableError NotATable(const std::string& path)
+ENotATable NotATable(const std::string& path)
 {
-    return ETableError("Le fichier " + path + " n'est pas une table de définitions valide");
+    return ENotATable("Le fichier " + path + " n'est pas une table de définitions valide");
 }
 
 void ReadTable(std::string_view fileBytes, const std::string& path, platform::TStringList& lines)

@@ -26,6 +26,6 @@ bool StartsAsTable(std::string_view bytes);
 bool FileStartsAsTable(const std::string& path);
 
 // "Le fichier %s n'est pas une table de définitions valide"
-ETableError NotATable(const std::string& path);
+ENotATable NotATable(const std::string& path);
 
 }  // namespace korvane

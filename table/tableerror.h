@@ -11,4 +11,10 @@ public:
     using Exception::Exception;
 };
 
+// The bytes of a file are no table that can be read.
+class ENotATable : public ETableError {
+public:
+    using ETableError::ETableError;
+};
+
 }  // namespace korvane

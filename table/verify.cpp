@@ -195,10 +195,9 @@ void Verifier::Verify()
         const std::size_t listed = (p - kBucketListsAt) / kOffsetWidth - kBuckets;
         Report(kCount, kCountAt, "n vaut " + Number(n) + " mais les listes des seaux tiennent " + Number(listed) +
                                      " entrées");
-    }
-    if (walked && p != index)
         Report(kBucketEnd, p, "les listes des seaux finissent à " + Number(p) + " ; l'index des valeurs de " +
                                   Number(n) + " entrées commence à " + Number(index));
+    }
 
     std::int32_t previous = 0;
     for (std::size_t c = 0; c < n; ++c) {
@@ -272,7 +271,7 @@ void TextChecker::Check(std::string_view line, LinePlace place)
     if (value > kMaxValue)
         report("la valeur " + Hex(value) + " dépasse #FFFFF");
 
-    length_ += ObjectLength(1, name.size()) - ObjectLength(0, 0);
+    length_ += EntryLength(name.size());
     if (length_ > layout::kMaxObjectNibbles) {
         // Past the limit no table can be made, so names are no longer kept:
         // an endless text costs no more memory than one table's names.
