@@ -3,6 +3,7 @@
 #include "FKorvane.h"
 #include "Graphics.h"
 #include "modal_driver.h"
+#include "window_files.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
 
@@ -16,31 +17,13 @@
 
 using window_testing::Cancel;
 using window_testing::Choose;
+using window_testing::ReadBytes;
+using window_testing::ToList;
+using window_testing::WriteBytes;
 using window_testing::Drive;
 using window_testing::Shown;
 
 namespace {
-
-QStringList ToList(const platform::TStrings& lines)
-{
-    QStringList list;
-    for (int i = 0; i < lines.Count(); ++i)
-        list << QString::fromLatin1(lines.Get(i));
-    return list;
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // A table file as the component writes it.
 void WriteTable(const QString& path, const QStringList& lines)

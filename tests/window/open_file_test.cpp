@@ -3,6 +3,7 @@
 // and error box as a twin window that ran the button.
 #include "FKorvane.h"
 #include "modal_driver.h"
+#include "window_files.h"
 #include "rplkorvane.h"
 
 #include <QMimeData>
@@ -13,31 +14,13 @@
 #include <memory>
 
 using window_testing::Choose;
+using window_testing::ReadBytes;
+using window_testing::ToList;
+using window_testing::WriteBytes;
 using window_testing::Drive;
 using window_testing::Shown;
 
 namespace {
-
-QStringList ToList(const platform::TStrings& lines)
-{
-    QStringList list;
-    for (int i = 0; i < lines.Count(); ++i)
-        list << QString::fromLatin1(lines.Get(i));
-    return list;
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // What a command can leave behind in a window.
 struct State {
