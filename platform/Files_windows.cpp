@@ -26,6 +26,22 @@ std::wstring Wide(const std::string& path)
     return wide;
 }
 
+// The whole path of a name, for calls that take the folder from it: Wine's
+// ReplaceFile finds no folder in a bare "t.hp". The name itself when the
+// system cannot say.
+std::wstring FullPath(const std::wstring& name)
+{
+    const DWORD length = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return name;
+    std::wstring full(length, L'\0');
+    const DWORD written = ::GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length)
+        return name;
+    full.resize(written);
+    return full;
+}
+
 int CodeFor(DWORD error)
 {
     switch (error) {
@@ -348,7 +364,7 @@ void TReplacingFile::Commit()
         return;
     // ReplaceFile keeps the replaced file's attributes, security and
     // creation time; a new file is moved into place, written through.
-    const std::wstring from = Wide(temporary_), to = Wide(target_);
+    const std::wstring from = FullPath(Wide(temporary_)), to = FullPath(Wide(target_));
     const BOOL replaced = keepMode_
         ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
         : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
