@@ -45,9 +45,9 @@ private:
 // target's folder (unnamed where the system allows, so a killed process
 // leaves nothing behind), is flushed to the disk, and only then replaces the
 // target, keeping its mode and, where allowed, its owner and group. A failure
-// leaves the earlier file as it was and no temporary file behind; on POSIX
-// systems, one left by a killed save is removed by the next save of the same
-// target. When the folder takes no new file, an existing target is refused
+// leaves the earlier file as it was and no temporary file behind. A killed
+// save may leave its temporary file, which stays: a save removes no file it
+// did not create, whatever its name. When the folder takes no new file, an existing target is refused
 // with EFolderCreateError and never written in place. Streams (devices, pipes,
 // and /dev/stdout, /dev/stderr, /dev/fd/N, which mean the descriptor itself)
 // are written where they are, never truncated. Steps raise EInOutError.

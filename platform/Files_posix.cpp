@@ -13,10 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,60 +186,6 @@ std::string TemporaryName(const std::string& target)
     for (std::size_t i = 0; i < kRandomLetters; ++i, x /= 62)
         name += kLetters[x % 62];
     return name;
-}
-
-// Whether name is one that TemporaryName gives for a target called base.
-bool IsTemporaryNameOf(std::string_view name, const std::string& base)
-{
-    const std::size_t prefix = base.size() + 2;
-    return name.size() == prefix + kRandomLetters && name[0] == '.' && name.compare(1, base.size(), base) == 0
-        && name[prefix - 1] == '.' && name.find_first_not_of(kLetters, prefix) == std::string_view::npos;
-}
-
-// A writer locks its temporary file until after the rename, and the lock dies
-// with its process: an unlocked one was left by a killed writer, so it goes.
-void RemoveDeadTemporaries(const std::string& target)
-{
-    const int folder = OpenFile(ParentFolder(target), O_RDONLY | O_DIRECTORY);
-    if (folder < 0)
-        return;
-    DIR* const entries = ::fdopendir(folder);
-    if (entries == nullptr) {
-        ::close(folder);
-        return;
-    }
-    const std::string base = BaseName(target);
-    while (const dirent* entry = ::readdir(entries)) {
-        if (!IsTemporaryNameOf(entry->d_name, base))
-            continue;
-        const int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // Locked first, then the name checked: a writer may have renamed it since.
-        struct stat held, named;
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            ::unlinkat(folder, entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(entries);  // and folder with it
-}
-
-// Takes the lock that tells RemoveDeadTemporaries the file's writer is alive.
-void LockTemporary(int fd)
-{
-    // Where the file system has no locks, no cleaner gets one either.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-}
-
-// Whether path still names the file open as fd.
-bool StillNamed(int fd, const std::string& path)
-{
-    struct stat held, named;
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev
-        && held.st_ino == named.st_ino;
 }
 
 // Named temporary files that SIGINT, SIGTERM or SIGHUP remove before the
@@ -597,11 +541,8 @@ void TReplacingFile::Open()
     // A new file takes what the umask leaves of 0666, applied by the kernel;
     // a replacing one stays private until it takes the old file's mode.
     const mode_t mode = exists ? 0600 : 0666;
-    RemoveDeadTemporaries(target_);
     int fd = OpenUnnamed(folder, mode);
     int error = fd < 0 ? errno : 0;
-    if (fd >= 0)
-        LockTemporary(fd);
     if (fd < 0 && UnnamedUnsupported(error)) {
         InstallCleanupHandlers();
         for (int attempt = 0; attempt < 100 && fd < 0 && (attempt == 0 || error == EEXIST); ++attempt) {
@@ -611,14 +552,6 @@ void TReplacingFile::Open()
             error = fd < 0 ? errno : 0;
             if (fd < 0)
                 continue;
-            // Another save may have found it before the lock and removed it.
-            LockTemporary(fd);
-            if (!StillNamed(fd, name)) {
-                ::close(fd);
-                fd = -1;
-                error = EEXIST;
-                continue;
-            }
             temporary_ = name;
             cleanupSlot_ = RegisterTemporary(name);
         }
@@ -687,9 +620,6 @@ void TReplacingFile::Commit()
                 failWith(error);
             temporary_ = name;
         }
-        // Shares fd's lock, which must outlast the close, until the rename is done.
-        const int lockHolder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        const Closing closing(lockHolder);
         fd_ = -1;
         if (::close(fd) != 0 && errno != EINTR)
             failWith(errno);

@@ -316,18 +316,17 @@ TEST(ReplacingFile, SignalsRemoveANamedTemporaryFile)
     }
 }
 
-TEST(ReplacingFile, RemovesOnlyItsTargetsTemporaryFilesThatNoWriterHolds)
+TEST(ReplacingFile, LeavesEveryOtherFileOfItsFolder)
 {
-    // What killed saves left goes. A live writer's file (locked), another
-    // target's, a name off the pattern, a link, a FIFO and a folder stay.
+    // Names like its own temporary files' are a user's backups, another
+    // program's temporaries or another user's drafts: none is removed, held
+    // or not, whatever it is.
     ScratchFolder folder;
     const std::string target = folder.Path("t.txt");
     testing_support::WriteFile(target, "earlier");
-    for (const char* name : {".t.txt.Ab3xYz", ".t.txt.000000"})
-        testing_support::WriteFile(folder.Path(name), "left by a kill");
     std::vector<std::string> kept = {"t.txt", "victim"};
-    for (const char* name : {".t.txt.Ab3xY", ".t.txt.Ab3xYz9", ".t.txt.Ab-xYz", ".t.txtXAb3xYz", "t.txt.Ab3xYz",
-                             ".u.txt.Ab3xYz", ".t.tx.Ab3xYz"}) {
+    for (const char* name : {".t.txt.Ab3xYz", ".t.txt.000000", ".t.txt.source", ".t.txt.backup", ".t.txt.Ab3xY",
+                             ".u.txt.Ab3xYz", "t.txt.Ab3xYz"}) {
         testing_support::WriteFile(folder.Path(name), "not ours");
         kept.push_back(name);
     }
@@ -346,6 +345,7 @@ TEST(ReplacingFile, RemovesOnlyItsTargetsTemporaryFilesThatNoWriterHolds)
         PreferNamedTemporaryFiles(false);
         EXPECT_EQ(testing_support::ReadFile(target), named ? "named" : "unnamed");
         EXPECT_EQ(folder.Names(), kept) << (named ? "named" : "unnamed");
+        EXPECT_EQ(testing_support::ReadFile(folder.Path(".t.txt.Ab3xYz")), "not ours");
     }
     EXPECT_EQ(testing_support::ReadFile(folder.Path("victim")), "kept");
     ::close(live);

@@ -281,6 +281,20 @@ protected:
         loadedText = loaded.Text();  // value order, as load gives it
 
         std::get<0>(GetParam()).setUp(scene);
+
+        // A user's files named as a save's temporaries are: backups,
+        // another program's temporaries. No save may touch them.
+        if (scene.target.rfind(scene.root, 0) == 0) {
+            const fs::path target(scene.target);
+            for (const char* suffix : {"source", "backup", "yTf4yY"}) {
+                const std::string path = target.parent_path().string() + "/." + target.filename().string() + "." + suffix;
+                Spit(path, kBystander);
+                if (Slurp(path) == kBystander)
+                    bystanders.push_back(path);
+                else
+                    ::unlink(path.c_str());  // no room for it: a full disk
+            }
+        }
     }
 
     void TearDown() override
@@ -300,11 +314,20 @@ protected:
         const std::string prefix = "." + fs::path(scene.target).filename().string() + ".";
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(scene.folder, ignored))
-            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            if (entry.path().filename().string().rfind(prefix, 0) == 0
+                && std::find(bystanders.begin(), bystanders.end(), entry.path().string()) == bystanders.end())
                 found.push_back(entry.path().filename().string());
         return found;
     }
 
+    void ExpectBystandersKept() const
+    {
+        for (const std::string& path : bystanders)
+            EXPECT_EQ(Slurp(path), kBystander) << path;
+    }
+
+    static constexpr const char* kBystander = "a user's own file\n";
+    std::vector<std::string> bystanders;
     Scene scene;
     std::string examplePath, inputTable;
     platform::TStringList lines;
@@ -493,6 +516,7 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
     }
     }
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    ExpectBystandersKept();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -757,11 +781,30 @@ TEST_F(Streams, EndlessInputIsRefusedInBoundedMemory)
     }
 }
 
+TEST_F(Streams, InputNamedAsATemporaryOfTheTargetOutlivesTheSave)
+{
+    const std::string source = root + "/.t.hp.source", backup = root + "/.t.txt.backup";
+    Spit(source, Slurp(examplePath));
+    Spit(backup, table);
+    struct Case { std::vector<std::string> arguments; std::string input, written; };
+    const Case cases[] = {
+        {{"convert", source, root + "/t.hp"}, source, table},
+        {{"load", backup, root + "/t.txt"}, backup, loadedText},
+    };
+    for (const Case& c : cases) {
+        const std::string before = Slurp(c.input);
+        const Ran ran = Cli(c.arguments);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(Slurp(c.arguments[2]), c.written) << c.arguments[0];
+        EXPECT_EQ(Slurp(c.input), before) << c.input << " was read and then removed";
+    }
+}
+
 // A save loop killed at random points, with unnamed and with named temporary
 // files: the old file is always one whole table. A kill may leave the save's
-// temporary file; the next save removes it, so after one more save the folder
-// holds the target alone.
-TEST_F(Streams, SigkillDuringSavesLeavesAWholeFileAndNothingElse)
+// temporary file under its dot name, beside the target; it stays, since a
+// save removes nothing by name, and the next save adds none of its own.
+TEST_F(Streams, SigkillDuringSavesLeavesAWholeFileAndAtMostItsTemporaries)
 {
     const std::string folder = root + "/folder";
     const std::string target = folder + "/t.hp";
@@ -834,13 +877,16 @@ TEST_F(Streams, SigkillDuringSavesLeavesAWholeFileAndNothingElse)
         EXPECT_EQ(broken, 0) << kind;
         EXPECT_EQ(partial, 0) << "an unnamed temporary file was named before it was whole";
         EXPECT_EQ(Slurp(target), small) << kind;
-        EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << kind << ": the last save left a file";
+        EXPECT_EQ(afterLastSave, beforeLastSave) << kind << ": the last save left a file or removed one";
+        for (const std::string& name : temporaries())
+            EXPECT_TRUE(seen.count(name) == 1 && name.size() == 12 && name.rfind(".t.hp.", 0) == 0)
+                << kind << ": " << name << " is no temporary file of a killed save";
         fs::remove_all(folder);
     }
 }
 
-// Each save also removes what killed saves left: a live writer's temporary
-// file must never be taken for one, with unnamed or with named files.
+// Two writers of one target, with unnamed or with named temporary files:
+// neither takes the other's file, and the target is always one whole table.
 TEST_F(Streams, ConcurrentWritersLeaveOneWholeResult)
 {
     const std::string folder = root + "/folder";
