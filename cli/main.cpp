@@ -42,8 +42,8 @@ void Say(const std::string& path, const std::string& message)
 // the file could not be opened or was refused, what the path really names.
 std::string Cause(const std::string& path, const platform::Exception& e, bool writing)
 {
-    if (dynamic_cast<const platform::EFolderCreateError*>(&e))
-        return korvane::EscapeControlText(e.Message());  // it names the folder and why
+    if (dynamic_cast<const platform::EFolderCreateError*>(&e) || dynamic_cast<const platform::ELinkRefusedError*>(&e))
+        return korvane::EscapeControlText(e.Message());  // it names the folder or the link, and why
     const auto* io = dynamic_cast<const platform::EInOutError*>(&e);
     const bool opening = dynamic_cast<const platform::EFOpenError*>(&e) ||
                          dynamic_cast<const platform::EFCreateError*>(&e);

@@ -16,6 +16,8 @@ void SaveTextFile(const std::string& path, const std::string& text)
         file.Open();
     } catch (const EFolderCreateError&) {
         throw;  // it says why, and which folder
+    } catch (const ELinkRefusedError&) {
+        throw;  // it names the link
     } catch (const EInOutError&) {
         throw EFCreateError(path);
     }

@@ -146,6 +146,19 @@ int DescriptorNamed(const std::string& path)
     return -1;
 }
 
+// The kernel's protected_symlinks rule, applied whatever the sysctl says: in
+// a sticky folder that anyone may write to, a link is followed only when it
+// belongs to the user who follows it or to the folder's owner, so that no
+// one can plant a link there that makes a save write another user's file.
+bool MayFollow(const struct stat& link, const std::string& folder)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0)
+        return true;  // then the link itself cannot be read either
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+}
+
 // Follows symbolic links to the file that a write must replace; stops at a
 // name that stands for one of the process's descriptors, and gives it.
 std::string FollowLinks(const std::string& path, int& descriptor)
@@ -158,6 +171,8 @@ std::string FollowLinks(const std::string& path, int& descriptor)
         struct stat st;
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
+        if (!MayFollow(st, ParentFolder(current)))
+            throw ELinkRefusedError(current);
         std::string link(PATH_MAX, '\0');
         const ssize_t len = ::readlink(current.c_str(), link.data(), link.size());
         if (len < 0)
@@ -165,7 +180,7 @@ std::string FollowLinks(const std::string& path, int& descriptor)
         link.resize(static_cast<std::size_t>(len));
         current = (!link.empty() && link[0] == '/') ? link : ParentFolder(current) + "/" + link;
     }
-    return current;
+    Fail(ELOOP, path);
 }
 
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

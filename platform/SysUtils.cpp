@@ -21,6 +21,10 @@ EInOutError::EInOutError(int code) : Exception(InOutErrorMessage(code)), code_(c
 EFolderCreateError::EFolderCreateError(const std::string& folder, int code)
     : EInOutError(code, "Ne peut créer de fichier dans le dossier " + folder + " : " + InOutErrorMessage(code)) {}
 
+ELinkRefusedError::ELinkRefusedError(const std::string& link)
+    : EInOutError(5, "Ne suit pas le lien symbolique " + link
+                         + " : il appartient à un autre utilisateur, dans un dossier partagé") {}
+
 EFOpenError::EFOpenError(const std::string& path)
     : EStreamError("Ne peut ouvrir le fichier " + path) {}
 

@@ -39,6 +39,13 @@ public:
     EFolderCreateError(const std::string& folder, int code);
 };
 
+// A save was asked to follow a symbolic link that another user planted in
+// a folder open to all; nothing was written.
+class ELinkRefusedError : public EInOutError {
+public:
+    explicit ELinkRefusedError(const std::string& link);
+};
+
 class EStreamError : public Exception {
 public:
     using Exception::Exception;

@@ -465,8 +465,10 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
             } catch (const platform::Exception& e) {
                 said = e.Message();
             }
-            for (int i = 0; i < component.liste().Count(); ++i)
-                said += "|" + component.liste()[i];
+            for (int i = 0; i < component.liste().Count(); ++i) {
+                said += '|';
+                said += component.liste()[i];
+            }
             return said;
         });
         ASSERT_EQ(o.status, 0);
@@ -797,6 +799,84 @@ TEST_F(Streams, InputNamedAsATemporaryOfTheTargetOutlivesTheSave)
         EXPECT_EQ(ran.status, 0) << ran.err;
         EXPECT_EQ(Slurp(c.arguments[2]), c.written) << c.arguments[0];
         EXPECT_EQ(Slurp(c.input), before) << c.input << " was read and then removed";
+    }
+}
+
+// Links met by a save, as the kernel's protected_symlinks rule would follow
+// them: in a sticky folder open to all, only the saver's own links and the
+// folder owner's. A refused save writes nothing, through any front end.
+using Links = Streams;
+
+TEST_F(Links, PlantedInASharedFolderAreFollowedOnlyAsTheKernelWould)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root to give a link to another user";
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool dangling, followed;
+    };
+    constexpr uid_t kRoot = 0, kOther = 65533;
+    const Case cases[] = {
+        {"another user's link in a sticky folder", 01777, kRoot, kNobody, false, false},
+        {"another user's dangling link", 01777, kRoot, kNobody, true, false},
+        {"a third user's link in another user's folder", 01777, kNobody, kOther, false, false},
+        {"the saver's own link", 01777, kNobody, kRoot, false, true},
+        {"the saver's own dangling link", 01777, kNobody, kRoot, true, true},
+        {"the folder owner's link", 01777, kNobody, kNobody, false, true},
+        {"a folder that is not sticky", 0777, kRoot, kNobody, false, true},
+        {"a sticky folder not open to all", 01775, kRoot, kNobody, false, true},
+    };
+    const std::string privateFolder = root + "/private";
+    const std::string drop = root + "/drop";
+    const std::string lead = "korvane-cli: ";
+    for (const Case& c : cases) {
+        fs::create_directory(privateFolder);
+        ::chmod(privateFolder.c_str(), 0700);
+        fs::create_directory(drop);
+        ASSERT_EQ(::chown(drop.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(drop.c_str(), c.folderMode), 0);
+        const std::string notes = privateFolder + "/notes.txt";
+        const std::string link = drop + "/out.hp";
+        ASSERT_EQ(::symlink(notes.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const std::string refusal = platform::ELinkRefusedError(link).Message();
+
+        struct Save { const char* how; std::function<std::string()> run; std::string written; };
+        const Save saves[] = {
+            {"convert", [&] { return Cli({"convert", examplePath, link}).err; }, table},
+            {"load", [&] { return Cli({"load", tablePath, link}).err; }, loadedText},
+            {"the window's text save", [&] {
+                 try {
+                     platform::SaveTextFile(link, "text");
+                 } catch (const platform::Exception& e) {
+                     return e.Message();
+                 }
+                 return std::string();
+             }, "text"},
+        };
+        for (const Save& save : saves) {
+            if (!c.dangling)
+                Spit(notes, "private\n", 0600);
+            const std::string said = save.run();
+            if (c.followed) {
+                EXPECT_EQ(said, "") << c.name << ", " << save.how;
+                EXPECT_EQ(Slurp(notes), save.written) << c.name << ", " << save.how;
+            } else {
+                const bool cli = std::string(save.how) != "the window's text save";
+                EXPECT_EQ(said, cli ? CliSays(link, refusal) : refusal) << c.name << ", " << save.how;
+                EXPECT_EQ(fs::exists(notes), !c.dangling) << c.name << ", " << save.how;
+                if (!c.dangling) {
+                    EXPECT_EQ(Slurp(notes), "private\n") << c.name << ", " << save.how;
+                }
+            }
+            EXPECT_TRUE(fs::is_symlink(link)) << c.name << ", " << save.how;
+            EXPECT_EQ(Names(drop), std::vector<std::string>{"out.hp"}) << c.name << ", " << save.how;
+            ::unlink(notes.c_str());
+        }
+        fs::remove_all(drop);
+        fs::remove_all(privateFolder);
     }
 }
 
