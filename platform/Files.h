@@ -44,7 +44,10 @@ private:
 // Writes a file as a whole: the new content goes to a temporary file in the
 // target's folder (unnamed where the system allows, so a killed process
 // leaves nothing behind), is flushed to the disk, and only then replaces the
-// target, keeping its mode and, where allowed, its owner and group. A failure
+// target, keeping its mode, its ACL and extended attributes and, where
+// allowed, its owner and group (an ACL that cannot be kept refuses the
+// save). A symbolic link is followed as the kernel's protected_symlinks rule
+// would, or refused with ELinkRefusedError. A failure
 // leaves the earlier file as it was and no temporary file behind. A killed
 // save may leave its temporary file, which stays: a save removes no file it
 // did not create, whatever its name. When the folder takes no new file, an existing target is refused

@@ -19,10 +19,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -878,6 +880,122 @@ TEST_F(Links, PlantedInASharedFolderAreFollowedOnlyAsTheKernelWould)
         fs::remove_all(drop);
         fs::remove_all(privateFolder);
     }
+}
+
+// An access or default ACL as the kernel stores it: a version, then entries
+// of a tag, permissions and an id, in the order of their tags.
+std::string Acl(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries)
+{
+    std::string bytes;
+    auto put = [&](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(std::uint32_t{2});
+    for (const auto& [tag, permissions, id] : entries) {
+        put(tag);
+        put(permissions);
+        put(id);
+    }
+    return bytes;
+}
+
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+enum : std::uint16_t { kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20 };
+
+// An attribute's bytes, or nullopt when the file has none of that name.
+std::optional<std::string> Attribute(const std::string& path, const char* name)
+{
+    std::string value(4096, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (size < 0)
+        return std::nullopt;
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+bool SetAttribute(const std::string& path, const char* name, const std::string& value)
+{
+    return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+using Attributes = Streams;
+
+TEST_F(Attributes, AReplacedFileKeepsItsAclAndUserAttributesThroughEverySave)
+{
+    // -rw-r-----+ : the owning group reads nothing, nobody alone reads it.
+    const std::string acl = Acl({{kOwner, 6, kNoId}, {kUser, 4, kNobody}, {kGroup, 0, kNoId}, {kMask, 4, kNoId},
+                                 {kOthers, 0, kNoId}});
+    const std::string folder = root + "/folder";
+    const std::string target = folder + "/t.hp";
+    fs::create_directory(folder);
+    Spit(target, table, 0640);
+    if (!SetAttribute(target, "system.posix_acl_access", acl) || !SetAttribute(target, "user.korvane.note", "kept"))
+        GTEST_SKIP() << "this file system keeps no ACL or user attribute";
+    const std::string text = "=A\tEQU #00001 *\r\n";
+
+    struct Save { const char* how; std::function<std::string()> run; bool text; };
+    const Save saves[] = {
+        {"component", [&] {
+             TRPLKorvane component(nullptr);
+             component.setListe(lines);
+             component.setFileName(target);
+             component.setConvert(true);
+             return std::string();
+         }, false},
+        {"component, named", [&] {
+             platform::PreferNamedTemporaryFiles(true);
+             TRPLKorvane component(nullptr);
+             component.setListe(lines);
+             component.setFileName(target);
+             component.setConvert(true);
+             platform::PreferNamedTemporaryFiles(false);
+             return std::string();
+         }, false},
+        {"the window's text save", [&] {
+             platform::SaveTextFile(target, text);
+             return std::string();
+         }, true},
+        {"convert", [&] { return Cli({"convert", examplePath, target}).err; }, false},
+        {"load", [&] { return Cli({"load", tablePath, target}).err; }, true},
+    };
+    for (const Save& save : saves) {
+        if (save.text) {
+            // load writes no text over a table
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << text;
+        }
+        EXPECT_EQ(save.run(), "") << save.how;
+        EXPECT_NE(Slurp(target), "") << save.how;
+        struct stat st {};
+        ::stat(target.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << save.how;
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), acl) << save.how;
+        EXPECT_EQ(Attribute(target, "user.korvane.note"), "kept") << save.how;
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << save.how;
+    }
+}
+
+TEST_F(Attributes, AReplacedFileTakesNoAclFromItsFolder)
+{
+    // A folder's default ACL is for new files: a replaced one stays as it was.
+    const std::string folder = root + "/folder";
+    const std::string target = folder + "/t.hp";
+    fs::create_directory(folder);
+    const std::string open = Acl({{kOwner, 7, kNoId}, {kUser, 6, kNobody}, {kGroup, 5, kNoId}, {kMask, 7, kNoId},
+                                  {kOthers, 5, kNoId}});
+    Spit(target, table, 0600);
+    ::removexattr(target.c_str(), "system.posix_acl_access");
+    if (!SetAttribute(folder, "system.posix_acl_default", open))
+        GTEST_SKIP() << "this file system keeps no ACL";
+    for (const bool named : {false, true}) {
+        platform::PreferNamedTemporaryFiles(named);
+        platform::SaveTextFile(target, "new");
+        platform::PreferNamedTemporaryFiles(false);
+        struct stat st {};
+        ::stat(target.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << (named ? "named" : "unnamed");
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), std::nullopt) << (named ? "named" : "unnamed");
+    }
+    // A new file takes it, as any program's would.
+    platform::SaveTextFile(folder + "/new.txt", "new");
+    EXPECT_NE(Attribute(folder + "/new.txt", "system.posix_acl_access"), std::nullopt);
 }
 
 // A save loop killed at random points, with unnamed and with named temporary
