@@ -42,6 +42,43 @@ std::wstring FullPath(const std::wstring& name)
     return full;
 }
 
+std::string Utf8(const std::wstring& wide)
+{
+    if (wide.empty())
+        return {};
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                             nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), length, nullptr,
+                          nullptr);
+    return bytes;
+}
+
+// The file that a save must replace: where path is a symbolic link, the file
+// it leads to, so the link stays a link; else path itself, as given.
+std::string FinalTarget(const std::string& path)
+{
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return path;  // nothing there yet, or nothing a link leads to
+    std::wstring final(32768, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    ::CloseHandle(handle);
+    if (length == 0 || length >= final.size())
+        return path;
+    final.resize(length);
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        final = L"\\" + final.substr(8);
+    else if (final.rfind(L"\\\\?\\", 0) == 0)
+        final = final.substr(4);
+    // The name as given, unless it leads elsewhere: messages then name it.
+    if (::CompareStringOrdinal(final.c_str(), -1, FullPath(Wide(path)).c_str(), -1, TRUE) == CSTR_EQUAL)
+        return path;
+    return Utf8(final);
+}
+
 int CodeFor(DWORD error)
 {
     switch (error) {
@@ -275,7 +312,7 @@ void TReplacingFile::Discard() noexcept
 void TReplacingFile::Open()
 {
     Discard();
-    target_ = path_;
+    target_ = FinalTarget(path_);
     const std::wstring target = Wide(target_);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
