@@ -18,8 +18,8 @@ void SaveTextFile(const std::string& path, const std::string& text)
         throw;  // it says why, and which folder
     } catch (const ELinkRefusedError&) {
         throw;  // it names the link
-    } catch (const EInOutError&) {
-        throw EFCreateError(path);
+    } catch (const EInOutError& e) {
+        throw EFCreateError(path, e.Fault() ? *e.Fault() : FileFault{e.ErrorCode(), 0, path, PathCause::Unknown});
     }
     try {
         file.Write(text.data(), text.size());

@@ -41,39 +41,114 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The class library's codes for the system's errors.
-int ErrorCodeFor(int error, const std::string& path)
+constexpr int kMostHops = 40;  // as the kernel's ELOOP
+
+// Where the symbolic link current leads, or "" when it is none.
+std::string NextHop(const std::string& current, struct stat& st)
 {
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+    if (length <= 0)
+        return {};
+    link.resize(static_cast<std::size_t>(length));
+    return link[0] == '/' ? link : ParentFolder(current) + "/" + link;
+}
+
+// The name that path's links lead to at last: what is missing, when it is.
+std::string LinkEnd(const std::string& path)
+{
+    std::string current = path;
+    struct stat st;
+    for (int hops = 0; hops < kMostHops; ++hops) {
+        std::string next = NextHop(current, st);
+        if (next.empty())
+            break;
+        current = std::move(next);
+    }
+    return current;
+}
+
+// glibc's strerror_r returns its text; the POSIX one fills the buffer.
+[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) { return result == 0 ? buffer : nullptr; }
+[[maybe_unused]] const char* ErrorTextOf(const char* result, const char*) { return result; }
+
+// What a path is, asked after a step on it was refused.
+PathCause RefusedPathCause(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? PathCause::IsFolder : PathCause::FileDenied;
+    if (errno == EACCES)
+        return PathCause::FolderDenied;
+    if (errno != ENOENT)
+        return PathCause::Unknown;
+    // Missing: it was its folder that refused a new file.
+    return ::stat(ParentFolder(LinkEnd(path)).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? PathCause::FolderDenied
+                                                                              : PathCause::MissingFolder;
+}
+
+// The system's error, classified once, where the call returned: the class
+// library's code where one fits, else the error itself, in its own words.
+FileFault FaultFor(int error, const std::string& path)
+{
+    FileFault fault{iocode::kSystemError, error, path, PathCause::Unknown};
     switch (error) {
     case ENOENT: {
         struct stat st;
-        return ::stat(ParentFolder(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
+        const int folder = ::stat(ParentFolder(LinkEnd(path)).c_str(), &st) == 0 ? 0 : errno;
+        if (folder == 0 && S_ISDIR(st.st_mode)) {
+            fault.code = iocode::kFileNotFound;
+            fault.cause = PathCause::MissingFile;
+        } else {
+            fault.code = iocode::kPathNotFound;
+            fault.cause = folder == EACCES ? PathCause::FolderDenied : PathCause::MissingFolder;
+        }
+        break;
     }
     case ENOTDIR:
+        fault.code = iocode::kPathNotFound;
+        fault.cause = PathCause::MissingFolder;  // a file where a folder should be
+        break;
     case ENAMETOOLONG:
-    case ELOOP:
-        return 3;
+        fault.code = iocode::kPathNotFound;
+        break;
     case EMFILE:
     case ENFILE:
-        return 4;
+        fault.code = iocode::kTooManyOpenFiles;
+        break;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
     case ETXTBSY:
-        return 5;
+        fault.code = iocode::kAccessDenied;
+        fault.cause = RefusedPathCause(path);
+        break;
+    case EROFS:
+        fault.code = iocode::kWriteProtected;
+        break;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        return 101;
+        fault.code = iocode::kDiskFull;
+        break;
     default:
-        return error;
+        break;
     }
+    return fault;
 }
 
 [[noreturn]] void Fail(int error, const std::string& path)
 {
-    throw EInOutError(ErrorCodeFor(error, path));
+    throw EInOutError(FaultFor(error, path));
+}
+
+// A step refused by the file layer itself, for what the path is.
+[[noreturn]] void Refuse(PathCause cause, const std::string& path)
+{
+    const int code = cause == PathCause::MissingFolder ? iocode::kPathNotFound : iocode::kAccessDenied;
+    throw EInOutError(FileFault{code, 0, path, cause});
 }
 
 int OpenFile(const std::string& path, int flags, mode_t mode = 0666)
@@ -167,21 +242,17 @@ bool MayFollow(const struct stat& link, const std::string& folder)
 std::string FollowLinks(const std::string& path, int& descriptor)
 {
     std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0; hops < kMostHops; ++hops) {
         descriptor = DescriptorNamed(current);
         if (descriptor >= 0)
             return current;
         struct stat st;
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        std::string next = NextHop(current, st);
+        if (next.empty())
             return current;
         if (!MayFollow(st, ParentFolder(current)))
             throw ELinkRefusedError(current);
-        std::string link(PATH_MAX, '\0');
-        const ssize_t len = ::readlink(current.c_str(), link.data(), link.size());
-        if (len < 0)
-            return current;
-        link.resize(static_cast<std::size_t>(len));
-        current = (!link.empty() && link[0] == '/') ? link : ParentFolder(current) + "/" + link;
+        current = std::move(next);
     }
     Fail(ELOOP, path);
 }
@@ -357,11 +428,11 @@ int OpenTextFile(const std::string& path)
 {
     const int fd = OpenFile(path, O_RDONLY);
     if (fd < 0)
-        throw EFOpenError(path);
+        throw EFOpenError(path, FaultFor(errno, path));
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throw EFOpenError(path);
+        throw EFOpenError(path, FileFault{iocode::kAccessDenied, EISDIR, path, PathCause::IsFolder});
     }
     return fd;
 }
@@ -477,6 +548,13 @@ int CopyAttributes(const std::string& from, int fd)
 
 }  // namespace
 
+std::string SystemErrorText(int native)
+{
+    char buffer[256] = "";
+    const char* text = ErrorTextOf(::strerror_r(native, buffer, sizeof buffer), buffer);
+    return text && *text ? text : "error " + std::to_string(native);
+}
+
 TUntypedFile::~TUntypedFile()
 {
     if (fd_ >= 0)
@@ -493,7 +571,7 @@ void TUntypedFile::Reset(Mode mode)
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throw EInOutError(5);
+        Refuse(PathCause::IsFolder, path_);
     }
     fd_ = fd;
 }
@@ -511,18 +589,18 @@ void TUntypedFile::Rewrite()
 void TUntypedFile::BlockRead(void* buffer, std::size_t count)
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     const ssize_t got = ReadUpTo(fd_, buffer, count);
     if (got < 0)
         Fail(errno, path_);
     if (static_cast<std::size_t>(got) < count)
-        throw EInOutError(100);
+        throw EInOutError(iocode::kReadPastEnd);
 }
 
 void TUntypedFile::BlockWrite(const void* buffer, std::size_t count)
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     if (const int error = WriteAll(fd_, buffer, count))
         Fail(error, path_);
 }
@@ -530,7 +608,7 @@ void TUntypedFile::BlockWrite(const void* buffer, std::size_t count)
 std::int64_t TUntypedFile::FileSize()
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     struct stat st;
     if (::fstat(fd_, &st) != 0)
         Fail(errno, path_);
@@ -540,7 +618,7 @@ std::int64_t TUntypedFile::FileSize()
 void TUntypedFile::Close()
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR)
@@ -591,10 +669,10 @@ void TReplacingFile::Open()
     if (!exists) {
         struct stat parent;
         if (::stat(folder.c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
-            throw EInOutError(3);
+            Fail(ENOENT, target_);
     }
     if (exists && S_ISDIR(st.st_mode))
-        throw EInOutError(5);
+        Refuse(PathCause::IsFolder, target_);
     if (exists && !S_ISREG(st.st_mode)) {
         // A device or a pipe: there is nothing to replace, only to write to.
         const int fd = OpenFile(target_, O_WRONLY);
@@ -606,7 +684,7 @@ void TReplacingFile::Open()
     }
     // A read-only file is refused, not replaced, even for root.
     if (exists && ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0))
-        throw EInOutError(5);
+        Refuse(PathCause::FileDenied, target_);
 
     // A new file takes what the umask leaves of 0666, applied by the kernel;
     // a replacing one stays private until it takes the old file's mode.
@@ -629,7 +707,7 @@ void TReplacingFile::Open()
     if (fd < 0) {
         // Never written in place: a failure there would destroy the file.
         if (exists)
-            throw EFolderCreateError(folder, ErrorCodeFor(error, target_));
+            throw EFolderCreateError(folder, FaultFor(error, target_));
         Fail(error, target_);
     }
     fd_ = fd;
@@ -642,7 +720,7 @@ void TReplacingFile::Open()
 void TReplacingFile::Write(const void* buffer, std::size_t count)
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     if (const int error = WriteAll(static_cast<int>(fd_), buffer, count)) {
         Discard();
         Fail(error, target_);
@@ -652,7 +730,7 @@ void TReplacingFile::Write(const void* buffer, std::size_t count)
 void TReplacingFile::Commit()
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     const int fd = static_cast<int>(fd_);
     auto failWith = [this](int error) {
         Discard();
@@ -715,7 +793,7 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit)
     if (::fstat(fd, &st) != 0)
         Fail(errno, path);
     if (S_ISDIR(st.st_mode))
-        throw EInOutError(5);
+        Refuse(PathCause::IsFolder, path);
     std::string bytes;
     if (const int error = ReadUpToLimit(fd, limit, bytes))
         Fail(error, path);

@@ -1,5 +1,4 @@
-// The file layer on Windows. Win32's own error codes 2, 3, 4 and 5 are the
-// library's codes already; only disk-full needs mapping.
+// The file layer on Windows.
 #include "Files.h"
 #include "SysUtils.h"
 
@@ -79,27 +78,76 @@ std::string FinalTarget(const std::string& path)
     return Utf8(final);
 }
 
-int CodeFor(DWORD error)
+// What a path is, asked after a step on it was refused.
+PathCause RefusedPathCause(const std::string& path)
 {
+    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathCause::IsFolder : PathCause::FileDenied;
+    switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_ACCESS_DENIED: return PathCause::FolderDenied;
+    case ERROR_PATH_NOT_FOUND: return PathCause::MissingFolder;
+    default: return PathCause::Unknown;
+    }
+}
+
+// The system's error, classified once, where the call returned: Win32's
+// codes 2, 3, 4 and 5 are the class library's own; other codes it has are
+// mapped, and every other error keeps its identity, told in its own words.
+FileFault FaultFor(DWORD error, const std::string& path)
+{
+    FileFault fault{iocode::kSystemError, static_cast<int>(error), path, PathCause::Unknown};
     switch (error) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return 101;
+    case ERROR_FILE_NOT_FOUND:
+        fault.code = iocode::kFileNotFound;
+        fault.cause = PathCause::MissingFile;
+        break;
+    case ERROR_PATH_NOT_FOUND:
+        fault.code = iocode::kPathNotFound;
+        fault.cause = PathCause::MissingFolder;
+        break;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
     case ERROR_FILENAME_EXCED_RANGE:
-        return 3;
+        fault.code = iocode::kPathNotFound;
+        break;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        fault.code = iocode::kTooManyOpenFiles;
+        break;
+    case ERROR_ACCESS_DENIED:
+        fault.code = iocode::kAccessDenied;
+        fault.cause = RefusedPathCause(path);
+        break;
     case ERROR_WRITE_PROTECT:
-        return 5;
+        fault.code = iocode::kWriteProtected;
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        fault.code = iocode::kDiskFull;
+        break;
     default:
-        return static_cast<int>(error);
+        break;
     }
+    return fault;
 }
 
-[[noreturn]] void Fail()
+[[noreturn]] void Fail(DWORD error, const std::string& path)
 {
-    throw EInOutError(CodeFor(::GetLastError()));
+    throw EInOutError(FaultFor(error, path));
+}
+
+[[noreturn]] void Fail(const std::string& path)
+{
+    Fail(::GetLastError(), path);
+}
+
+// A step refused by the file layer itself, for what the path is.
+[[noreturn]] void Refuse(PathCause cause, const std::string& path)
+{
+    const int code = cause == PathCause::MissingFolder ? iocode::kPathNotFound : iocode::kAccessDenied;
+    throw EInOutError(FileFault{code, 0, path, cause});
 }
 
 HANDLE Handle(std::intptr_t fd)
@@ -216,6 +264,19 @@ std::string BaseName(const std::string& path)
 
 }  // namespace
 
+std::string SystemErrorText(int native)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(native), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring said(text ? text : L"", length);
+    ::LocalFree(text);
+    while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' '))
+        said.pop_back();
+    return said.empty() ? "error " + std::to_string(native) : Utf8(said);
+}
+
 // fd_ holds the file's HANDLE; -1 is closed.
 
 TUntypedFile::~TUntypedFile()
@@ -231,7 +292,7 @@ void TUntypedFile::Reset(Mode mode)
     const DWORD access = mode == Mode::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const HANDLE handle = OpenHandle(path_, access, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE)
-        Fail();
+        Fail(path_);
     fd_ = Descriptor(handle);
 }
 
@@ -241,22 +302,22 @@ void TUntypedFile::Rewrite()
         Close();
     const HANDLE handle = OpenHandle(path_, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
     if (handle == INVALID_HANDLE_VALUE)
-        Fail();
+        Fail(path_);
     fd_ = Descriptor(handle);
 }
 
 void TUntypedFile::BlockRead(void* buffer, std::size_t count)
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     auto p = static_cast<char*>(buffer);
     while (count > 0) {
         DWORD got = 0;
         const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
         if (!::ReadFile(Handle(fd_), p, chunk, &got, nullptr))
-            Fail();
+            Fail(path_);
         if (got == 0)
-            throw EInOutError(100);
+            throw EInOutError(iocode::kReadPastEnd);
         p += got;
         count -= got;
     }
@@ -265,29 +326,29 @@ void TUntypedFile::BlockRead(void* buffer, std::size_t count)
 void TUntypedFile::BlockWrite(const void* buffer, std::size_t count)
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     if (const DWORD error = WriteAll(Handle(fd_), buffer, count))
-        throw EInOutError(CodeFor(error));
+        Fail(error, path_);
 }
 
 std::int64_t TUntypedFile::FileSize()
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(Handle(fd_), &size))
-        Fail();
+        Fail(path_);
     return size.QuadPart;
 }
 
 void TUntypedFile::Close()
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     const HANDLE handle = Handle(fd_);
     fd_ = -1;
     if (!::CloseHandle(handle))
-        Fail();
+        Fail(path_);
 }
 
 TReplacingFile::TReplacingFile(std::string path) : path_(std::move(path)) {}
@@ -317,19 +378,21 @@ void TReplacingFile::Open()
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        Fail();
-    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-        throw EInOutError(5);
+        Fail(target_);
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        Refuse(PathCause::IsFolder, target_);
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+        Refuse(PathCause::FileDenied, target_);
     if (!exists) {
         const DWORD folder = ::GetFileAttributesW(Wide(Folder(target_)).c_str());
         if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
-            throw EInOutError(3);
+            Refuse(PathCause::MissingFolder, target_);
     }
 
     if (exists) {
         const HANDLE probe = OpenHandle(target_, GENERIC_WRITE, OPEN_EXISTING);
         if (probe == INVALID_HANDLE_VALUE)
-            Fail();
+            Fail(target_);
         if (::GetFileType(probe) != FILE_TYPE_DISK) {
             fd_ = Descriptor(probe);  // a device or a pipe: written in place
             return;
@@ -363,8 +426,8 @@ void TReplacingFile::Open()
         if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && attempt < 100)
             continue;
         if (exists)
-            throw EFolderCreateError(Folder(target_), CodeFor(error));
-        throw EInOutError(CodeFor(error));
+            throw EFolderCreateError(Folder(target_), FaultFor(error, target_));
+        Fail(error, target_);
     }
     keepMode_ = exists;
 }
@@ -372,30 +435,30 @@ void TReplacingFile::Open()
 void TReplacingFile::Write(const void* buffer, std::size_t count)
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     if (const DWORD error = WriteAll(Handle(fd_), buffer, count)) {
         Discard();
-        throw EInOutError(CodeFor(error));
+        Fail(error, target_);
     }
 }
 
 void TReplacingFile::Commit()
 {
     if (fd_ < 0)
-        throw EInOutError(103);
+        throw EInOutError(iocode::kFileNotOpen);
     const HANDLE handle = Handle(fd_);
     // On disk before it takes the target's name, so a power loss leaves the
     // old file or the new one, never a named but empty one.
     if (!temporary_.empty() && !::FlushFileBuffers(handle)) {
         const DWORD error = ::GetLastError();
         Discard();
-        throw EInOutError(CodeFor(error));
+        Fail(error, target_);
     }
     fd_ = -1;
     if (!::CloseHandle(handle)) {
         const DWORD error = ::GetLastError();
         Discard();
-        throw EInOutError(CodeFor(error));
+        Fail(error, target_);
     }
     if (temporary_.empty())
         return;
@@ -408,7 +471,7 @@ void TReplacingFile::Commit()
     if (!replaced) {
         const DWORD error = ::GetLastError();
         Discard();
-        throw EInOutError(CodeFor(error));
+        Fail(error, target_);
     }
     temporary_.clear();
 }
@@ -417,11 +480,11 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit)
 {
     const HANDLE handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE)
-        Fail();  // a folder is refused here too, as access denied
+        Fail(path);  // a folder is refused here too, as access denied
     const Closing closing(handle);
     std::string bytes;
     if (const DWORD error = ReadUpToLimit(handle, limit, bytes))
-        throw EInOutError(CodeFor(error));
+        Fail(error, path);
     return bytes;
 }
 
@@ -436,7 +499,7 @@ std::size_t ReadTextFilePieces(const std::string& path, const std::function<void
 {
     const HANDLE handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE)
-        throw EFOpenError(path);
+        throw EFOpenError(path, FaultFor(::GetLastError(), path));
     const Closing closing(handle);
     std::size_t length = 0;
     ForEachTextPiece(handle, piece, length);

@@ -133,12 +133,53 @@ TEST(Messages, InOutErrorsSayWhatTheLibrarySays)
              Case{100, "Lecture au delà de la fin de fichier"},
              Case{101, "Disque plein"},
              Case{106, "Saisie numérique incorrecte"},
+             Case{iocode::kWriteProtected, "Système de fichiers en lecture seule"},
              Case{32, "Erreur E/S 32"},
          }) {
         const EInOutError e(c.code);
         EXPECT_EQ(e.Message(), c.message);
         EXPECT_EQ(e.ErrorCode(), c.code);
     }
+}
+
+TEST(Messages, ASystemErrorWithNoCodeKeepsItsOwnWords)
+{
+    // Error 5 of the system is no access denied of the library's.
+    const EInOutError e(FileFault{iocode::kSystemError, 5, "t.hp", PathCause::Unknown});
+    EXPECT_EQ(e.ErrorCode(), iocode::kSystemError);
+    EXPECT_EQ(e.Message(), "Erreur E/S : " + SystemErrorText(5));
+    EXPECT_NE(e.Message(), InOutErrorMessage(iocode::kAccessDenied));
+    EXPECT_EQ(ErrorText(e, Detail::Cause), e.Message());
+#ifndef _WIN32
+    EXPECT_EQ(e.Message(), "Erreur E/S : Input/output error");
+#endif
+}
+
+TEST(Messages, TheCommandLineSaysWhatThePathIsWhereTheWindowKeepsItsText)
+{
+    struct Case { int code; PathCause cause; const char* cli; };
+    const Case cases[] = {
+        {iocode::kAccessDenied, PathCause::IsFolder, "Est un dossier, pas un fichier"},
+        {iocode::kPathNotFound, PathCause::MissingFolder, "Dossier introuvable"},
+        {iocode::kAccessDenied, PathCause::FolderDenied, "Accès au dossier refusé"},
+        {iocode::kPathNotFound, PathCause::FolderDenied, "Accès au dossier refusé"},
+        {iocode::kFileNotFound, PathCause::MissingFile, "Fichier introuvable"},
+        {iocode::kAccessDenied, PathCause::FileDenied, "Accès au fichier refusé"},
+        {iocode::kDiskFull, PathCause::Unknown, "Disque plein"},
+    };
+    for (const Case& c : cases) {
+        const FileFault fault{c.code, 0, "d/t.hp", c.cause};
+        const EInOutError io(fault);
+        EXPECT_EQ(ErrorText(io, Detail::Window), InOutErrorMessage(c.code)) << c.cli;
+        EXPECT_EQ(ErrorText(io, Detail::Cause), c.cli);
+        const EFOpenError open("d/t.hp", fault);
+        EXPECT_EQ(ErrorText(open, Detail::Window), "Ne peut ouvrir le fichier d/t.hp") << c.cli;
+        EXPECT_EQ(ErrorText(open, Detail::Cause), c.cli);
+    }
+    // What names its folder or link says it all, for both.
+    const EFolderCreateError folder("d", iocode::kAccessDenied);
+    EXPECT_EQ(ErrorText(folder, Detail::Cause), "Ne peut créer de fichier dans le dossier d : Accès au fichier refusé");
+    EXPECT_EQ(ErrorText(EWriteError(), Detail::Cause), "Erreur d'écriture dans le flux");
 }
 
 TEST(Messages, DisplayAddsAFullStopAfterLettersAndDigits)

@@ -30,6 +30,7 @@
 #include <set>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -611,6 +612,8 @@ struct Launch {
     int output = -1;
     int extra = -1;
     bool boundMemory = false;
+    std::vector<std::string> environment = {};  // NAME=VALUE, added to the test's
+    const char* program = KORVANE_CLI;
 };
 
 Ran Cli(std::vector<std::string> arguments, const Launch& launch = Launch())
@@ -639,11 +642,14 @@ Ran Cli(std::vector<std::string> arguments, const Launch& launch = Launch())
             }
             ::alarm(20);  // an endless read ends here rather than never
         }
-        std::vector<char*> argv{const_cast<char*>(KORVANE_CLI)};
+        std::vector<std::string> environment = launch.environment;
+        for (std::string& setting : environment)
+            ::putenv(setting.data());
+        std::vector<char*> argv{const_cast<char*>(launch.program)};
         for (std::string& a : arguments)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        ::execv(KORVANE_CLI, argv.data());
+        ::execv(launch.program, argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -882,6 +888,17 @@ TEST_F(Links, PlantedInASharedFolderAreFollowedOnlyAsTheKernelWould)
     }
 }
 
+// Preloads the shim that makes the first call named fail with error.
+Launch Failing(const char* call, int error, const char* program = KORVANE_CLI)
+{
+    Launch launch;
+    launch.environment = {std::string("LD_PRELOAD=") + KORVANE_FAIL_CALLS, std::string("KORVANE_FAIL_CALL=") + call,
+                          "KORVANE_FAIL_ERRNO=" + std::to_string(error),
+                          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    launch.program = program;
+    return launch;
+}
+
 // An access or default ACL as the kernel stores it: a version, then entries
 // of a tag, permissions and an id, in the order of their tags.
 std::string Acl(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries)
@@ -972,6 +989,28 @@ TEST_F(Attributes, AReplacedFileKeepsItsAclAndUserAttributesThroughEverySave)
     }
 }
 
+TEST_F(Attributes, AnAclThatCannotBeKeptRefusesTheSave)
+{
+    const std::string acl = Acl({{kOwner, 6, kNoId}, {kUser, 4, kNobody}, {kGroup, 0, kNoId}, {kMask, 4, kNoId},
+                                 {kOthers, 0, kNoId}});
+    const std::string folder = root + "/folder", target = folder + "/t.hp";
+    fs::create_directory(folder);
+    const std::string earlier = korvane::ComposeTable(Lines({"=OLD EQU #1"})).bytes;
+    Spit(target, earlier, 0640);
+    if (!SetAttribute(target, "system.posix_acl_access", acl))
+        GTEST_SKIP() << "this file system keeps no ACL";
+    struct Case { int error; const char* says; };
+    for (const Case& c : {Case{EPERM, "Accès au fichier refusé."}, Case{EIO, "Erreur E/S : Input/output error."},
+                          Case{ENOSPC, "Disque plein."}}) {
+        const Ran ran = Cli({"convert", examplePath, target}, Failing("fsetxattr", c.error));
+        EXPECT_EQ(ran.status, 1) << c.says;
+        EXPECT_EQ(ran.err, "korvane-cli: " + target + ": " + c.says + "\n");
+        EXPECT_EQ(Slurp(target), earlier) << c.says;
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), acl) << c.says;
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << c.says;
+    }
+}
+
 TEST_F(Attributes, AReplacedFileTakesNoAclFromItsFolder)
 {
     // A folder's default ACL is for new files: a replaced one stays as it was.
@@ -996,6 +1035,111 @@ TEST_F(Attributes, AReplacedFileTakesNoAclFromItsFolder)
     // A new file takes it, as any program's would.
     platform::SaveTextFile(folder + "/new.txt", "new");
     EXPECT_NE(Attribute(folder + "/new.txt", "system.posix_acl_access"), std::nullopt);
+}
+
+// The errors that the class library has a code for, with the window's text
+// and korvane-cli's, which says what the path is; every other error keeps
+// its own identity and is told in the system's words.
+struct KnownError { int error; const char* window; const char* cli; };
+const KnownError kKnownErrors[] = {
+    {ENOENT, "Fichier introuvable", "Fichier introuvable"},
+    {ENOTDIR, "Nom de fichier incorrect", "Dossier introuvable"},
+    {ENAMETOOLONG, "Nom de fichier incorrect", "Nom de fichier incorrect"},
+    {EMFILE, "Trop de fichiers ouverts", "Trop de fichiers ouverts"},
+    {ENFILE, "Trop de fichiers ouverts", "Trop de fichiers ouverts"},
+    {EACCES, "Accès au fichier refusé", "Accès au fichier refusé"},
+    {EPERM, "Accès au fichier refusé", "Accès au fichier refusé"},
+    {EISDIR, "Accès au fichier refusé", "Accès au fichier refusé"},
+    {ETXTBSY, "Accès au fichier refusé", "Accès au fichier refusé"},
+    {EROFS, "Système de fichiers en lecture seule", "Système de fichiers en lecture seule"},
+    {ENOSPC, "Disque plein", "Disque plein"},
+    {EDQUOT, "Disque plein", "Disque plein"},
+    {EFBIG, "Disque plein", "Disque plein"},
+};
+
+std::pair<std::string, std::string> TextsOf(int error)
+{
+    for (const KnownError& known : kKnownErrors)
+        if (known.error == error)
+            return {known.window, known.cli};
+    const std::string own = std::string("Erreur E/S : ") + std::strerror(error);
+    return {own, own};
+}
+
+using InjectedFaults = Streams;
+
+TEST_F(InjectedFaults, EverySystemErrorOfASaveShowsItsOwnCause)
+{
+    const std::string folder = root + "/folder", target = folder + "/t.hp";
+    fs::create_directory(folder);
+    const std::string earlier = korvane::ComposeTable(Lines({"=OLD EQU #1"})).bytes;
+    // What a save lives through: an interrupted call is made again, and a
+    // folder with no unnamed files gets a named one.
+    auto survives = [](const std::string& call, int error) {
+        return error == EINTR && call != "fsync" && call != "rename"
+            ? true : call == "open" && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL);
+    };
+    for (const std::string call : {"fsync", "write", "rename", "open"}) {
+        for (int error = 1; error <= 133; ++error) {
+            Spit(target, earlier);
+            const Ran ran = Cli({"convert", examplePath, target}, Failing(call.c_str(), error));
+            const auto [window, cli] = TextsOf(error);
+            const std::string says = call == "open"  // no temporary file: refused for its folder
+                ? platform::DisplayText("Ne peut créer de fichier dans le dossier " + folder + " : " + window)
+                : platform::DisplayText(cli);
+            const std::string what = call + " failing with " + std::to_string(error) + " (" + std::strerror(error) + ")";
+            if (survives(call, error)) {
+                EXPECT_EQ(ran.status, 0) << what << ": " << ran.err;
+                EXPECT_EQ(Slurp(target), table) << what;
+            } else {
+                EXPECT_EQ(ran.status, 1) << what;
+                EXPECT_EQ(ran.err, "korvane-cli: " + target + ": " + says + "\n") << what;
+                EXPECT_EQ(Slurp(target), earlier) << what;
+            }
+            EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << what;
+        }
+    }
+    // The window's saves: the component's says the cause as korvane-cli's
+    // window text does; the text save keeps its stream messages.
+    const std::string text = folder + "/t.txt";
+    for (const std::string call : {"fsync", "write", "rename"}) {
+        for (const int error : {EIO, EROFS, ENETUNREACH, ENETDOWN, EISCONN, ESRCH, EACCES, ENOSPC}) {
+            const std::string what = call + " failing with " + std::strerror(error);
+            Spit(target, earlier);
+            const Ran saved = Cli({"table", examplePath, target}, Failing(call.c_str(), error, KORVANE_WINDOW_SAVES));
+            EXPECT_EQ(saved.out, TextsOf(error).first) << what;
+            EXPECT_EQ(Slurp(target), earlier) << what;
+            Spit(text, "earlier");
+            const Ran textSaved = Cli({"text", text}, Failing(call.c_str(), error, KORVANE_WINDOW_SAVES));
+            EXPECT_EQ(textSaved.out, "Erreur d'écriture dans le flux") << what;
+            EXPECT_EQ(Slurp(text), "earlier") << what;
+        }
+    }
+    fs::remove(text);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"});
+}
+
+TEST_F(Links, ThatLeadNowhereSayWhy)
+{
+    struct Case { const char* name; const char* leadsTo; const char* says; };
+    const Case cases[] = {
+        {"dangling.hp", "missing/t.hp", "Dossier introuvable."},
+        {"loop.hp", "loop.hp", "Erreur E/S : Too many levels of symbolic links."},
+    };
+    for (const Case& c : cases) {
+        const std::string link = root + "/" + c.name;
+        ASSERT_EQ(::symlink(c.leadsTo, link.c_str()), 0);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"convert", examplePath, link}, {"load", tablePath, link}, {"convert", link, root + "/out.hp"}}) {
+            const Ran ran = Cli(arguments);
+            const std::string& path = arguments[0] == "convert" && arguments[1] == link ? link : arguments[2];
+            EXPECT_EQ(ran.status, 1) << c.name << " " << arguments[0];
+            EXPECT_EQ(ran.err, "korvane-cli: " + path + ": " + c.says + "\n") << arguments[0] << " " << arguments[1];
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_FALSE(fs::exists(root + "/missing"));
+        EXPECT_FALSE(fs::exists(root + "/out.hp"));
+    }
 }
 
 // A save loop killed at random points, with unnamed and with named temporary

@@ -225,7 +225,7 @@ const Case kCases[] = {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
          if (s.holder == INVALID_HANDLE_VALUE)
              s.skip = "cannot hold the target open";
-     }, ERROR_SHARING_VIOLATION, Fails::InWrite, 0},
+     }, platform::iocode::kSystemError, Fails::InWrite, 0},
     // A volume with no byte free: the temporary file is made, its write fails.
     {"FullDisk", [](Scene& s) { OnVolume(s, "KORVANE_FULL_FOLDER"); }, 101, Fails::InWrite, 0},
     // A volume with no file free: the target may be written, but in place a
@@ -259,7 +259,8 @@ std::string ComponentMessage(const Case& c, const Scene& scene)
     switch (c.fails) {
     case Fails::No: return "";
     case Fails::ForTheFolder: return platform::EFolderCreateError(U8(scene.folder), c.writeCode).Message();
-    default: return platform::InOutErrorMessage(c.writeCode);
+    // The one system error here: another program holds the target.
+    default: return platform::InOutErrorMessage(c.writeCode, ERROR_SHARING_VIOLATION);
     }
 }
 
