@@ -196,10 +196,9 @@ TEST(Messages, DisplayAddsAFullStopAfterLettersAndDigits)
         EXPECT_EQ(DisplayText(c.message), c.shown);
 }
 
-TEST(UntypedFile, StepsRaiseTheLibrarysCodes)
+TEST(FileLayer, StepsRaiseTheLibrarysCodes)
 {
     ScratchFolder folder;
-    testing_support::WriteFile(folder.Path("short"), "abc");
     auto codeOf = [](auto&& step) {
         try {
             step();
@@ -208,25 +207,20 @@ TEST(UntypedFile, StepsRaiseTheLibrarysCodes)
         }
         return 0;
     };
-    TUntypedFile file;
-    file.Assign(folder.Path("missing"));
-    EXPECT_EQ(codeOf([&] { file.Reset(TUntypedFile::Mode::ReadOnly); }), 2);
-    file.Assign(folder.Path("nowhere/missing"));
-    EXPECT_EQ(codeOf([&] { file.Reset(TUntypedFile::Mode::ReadOnly); }), 3);
-    EXPECT_EQ(codeOf([&] { file.Rewrite(); }), 3);
-    file.Assign(folder.Root().string());
-    EXPECT_EQ(codeOf([&] { file.Reset(TUntypedFile::Mode::ReadOnly); }), 5);
-    EXPECT_EQ(codeOf([&] { file.Rewrite(); }), 5);
-    file.Assign(folder.Path("short"));
-    file.Reset(TUntypedFile::Mode::ReadOnly);
-    char buffer[8];
-    EXPECT_EQ(codeOf([&] { file.BlockRead(buffer, sizeof buffer); }), 100);
-    file.Close();
+    auto save = [](const std::string& path) {
+        TReplacingFile file(path);
+        file.Open();
+        file.Write("x", 1);
+        file.Commit();
+    };
+    EXPECT_EQ(codeOf([&] { ReadFileUpTo(folder.Path("missing"), 10); }), iocode::kFileNotFound);
+    EXPECT_EQ(codeOf([&] { ReadFileUpTo(folder.Path("nowhere/missing"), 10); }), iocode::kPathNotFound);
+    EXPECT_EQ(codeOf([&] { save(folder.Path("nowhere/missing")); }), iocode::kPathNotFound);
+    EXPECT_EQ(codeOf([&] { ReadFileUpTo(folder.Root().string(), 10); }), iocode::kAccessDenied);
+    EXPECT_EQ(codeOf([&] { save(folder.Root().string()); }), iocode::kAccessDenied);
+    EXPECT_EQ(codeOf([&] { TReplacingFile(folder.Path("t")).Write("x", 1); }), iocode::kFileNotOpen);
 #ifndef _WIN32
-    file.Assign("/dev/full");
-    file.Rewrite();
-    EXPECT_EQ(codeOf([&] { file.BlockWrite("x", 1); }), 101);
-    file.Close();
+    EXPECT_EQ(codeOf([&] { save("/dev/full"); }), iocode::kDiskFull);
 #endif
 }
 

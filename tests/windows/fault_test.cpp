@@ -545,13 +545,11 @@ TEST_F(UnicodeNames, FileLayerReachesTheNamedFile)
     component.setLoad(true);
     EXPECT_EQ(component.liste().Count(), lines.Count());
 
-    platform::TUntypedFile file;
-    file.Assign(U8(folder / u8"absent é.hp"));
     try {
-        file.Reset(platform::TUntypedFile::Mode::ReadOnly);
+        platform::ReadFileUpTo(U8(folder / u8"absent é.hp"), 10);
         ADD_FAILURE() << "opened a missing file";
     } catch (const platform::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode(), 2);
+        EXPECT_EQ(e.ErrorCode(), platform::iocode::kFileNotFound);
     }
 }
 
