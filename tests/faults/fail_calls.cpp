@@ -64,8 +64,9 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
     return NEXT("fsetxattr", int (*)(int, const char*, const void*, size_t, int))(fd, name, value, size, flags);
 }
 
-#define OPEN(name)                                                                  \
-    int name(const char* path, int flags, ...)                                      \
+// open and openat, in their two spellings each: the mode comes last.
+#define FAILING_OPEN(name, parameters, ...)                                         \
+    int name parameters                                                             \
     {                                                                               \
         va_list rest;                                                               \
         va_start(rest, flags);                                                      \
@@ -73,23 +74,11 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
         va_end(rest);                                                               \
         if (Writes(flags) && Fails("open"))                                         \
             return -1;                                                              \
-        return NEXT(#name, int (*)(const char*, int, ...))(path, flags, mode);      \
+        return NEXT(#name, int (*) parameters)(__VA_ARGS__, flags, mode);           \
     }
-OPEN(open)
-OPEN(open64)
-
-#define OPENAT(name)                                                                \
-    int name(int folder, const char* path, int flags, ...)                          \
-    {                                                                               \
-        va_list rest;                                                               \
-        va_start(rest, flags);                                                      \
-        const mode_t mode = va_arg(rest, mode_t);                                   \
-        va_end(rest);                                                               \
-        if (Writes(flags) && Fails("open"))                                         \
-            return -1;                                                              \
-        return NEXT(#name, int (*)(int, const char*, int, ...))(folder, path, flags, mode); \
-    }
-OPENAT(openat)
-OPENAT(openat64)
+FAILING_OPEN(open, (const char* path, int flags, ...), path)
+FAILING_OPEN(open64, (const char* path, int flags, ...), path)
+FAILING_OPEN(openat, (int folder, const char* path, int flags, ...), folder, path)
+FAILING_OPEN(openat64, (int folder, const char* path, int flags, ...), folder, path)
 
 }  // extern "C"

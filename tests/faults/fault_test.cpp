@@ -190,6 +190,8 @@ struct Case {
 };
 
 const Case kCases[] = {
+    {"NewFile", InFolder, 0, Fails::No, 2},
+    {"ExistingFile", [](Scene& s) { WithEarlier(s); }, 0, Fails::No, 0},
     {"FullDisk", [](Scene& s) {
          if (!IsRoot() || ::mount("tmpfs", s.folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
              s.skip = "a small tmpfs cannot be mounted here";
