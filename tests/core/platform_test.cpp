@@ -1,4 +1,5 @@
 #include "Classes.h"
+#include "FileSystem.h"
 #include "Files.h"
 #include "SysUtils.h"
 #include "support.h"
@@ -8,7 +9,10 @@
 #include <algorithm>
 #include <functional>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -153,6 +157,53 @@ TEST(Messages, ASystemErrorWithNoCodeKeepsItsOwnWords)
 #ifndef _WIN32
     EXPECT_EQ(e.Message(), "Erreur E/S : Input/output error");
 #endif
+}
+
+TEST(Messages, EachSystemErrorIsClassifiedOnceIntoItsOwnCode)
+{
+    // A dying disk is no refusal and no full disk, on either system.
+    ScratchFolder folder;
+    const std::string missing = folder.Path("missing");
+    struct Case { int native; int code; PathCause cause; };
+#ifdef _WIN32
+    const Case cases[] = {
+        {ERROR_FILE_NOT_FOUND, iocode::kFileNotFound, PathCause::MissingFile},
+        {ERROR_PATH_NOT_FOUND, iocode::kPathNotFound, PathCause::MissingFolder},
+        {ERROR_TOO_MANY_OPEN_FILES, iocode::kTooManyOpenFiles, PathCause::Unknown},
+        {ERROR_ACCESS_DENIED, iocode::kAccessDenied, PathCause::FolderDenied},
+        {ERROR_WRITE_PROTECT, iocode::kWriteProtected, PathCause::Unknown},
+        {ERROR_DISK_FULL, iocode::kDiskFull, PathCause::Unknown},
+        {ERROR_HANDLE_DISK_FULL, iocode::kDiskFull, PathCause::Unknown},
+        {ERROR_CRC, iocode::kSystemError, PathCause::Unknown},
+        {ERROR_SHARING_VIOLATION, iocode::kSystemError, PathCause::Unknown},
+        {ERROR_NETNAME_DELETED, iocode::kSystemError, PathCause::Unknown},
+    };
+#else
+    const Case cases[] = {
+        {ENOENT, iocode::kFileNotFound, PathCause::MissingFile},
+        {EMFILE, iocode::kTooManyOpenFiles, PathCause::Unknown},
+        {EACCES, iocode::kAccessDenied, PathCause::FolderDenied},
+        {EROFS, iocode::kWriteProtected, PathCause::Unknown},
+        {ENOSPC, iocode::kDiskFull, PathCause::Unknown},
+        {EIO, iocode::kSystemError, PathCause::Unknown},
+        {EINTR, iocode::kSystemError, PathCause::Unknown},
+        {ENETDOWN, iocode::kSystemError, PathCause::Unknown},
+        {ENETUNREACH, iocode::kSystemError, PathCause::Unknown},
+    };
+#endif
+    for (const Case& c : cases) {
+        const FileFault fault = native::FaultFor(c.native, missing);
+        EXPECT_EQ(fault.code, c.code) << c.native;
+        EXPECT_EQ(fault.native, c.native);
+        EXPECT_EQ(fault.path, missing);
+        EXPECT_EQ(fault.cause, c.cause) << c.native;
+        const std::string message = EInOutError(fault).Message();
+        EXPECT_EQ(message, InOutErrorMessage(c.code, c.native)) << c.native;
+        if (c.code == iocode::kSystemError) {
+            EXPECT_EQ(message, "Erreur E/S : " + SystemErrorText(c.native)) << c.native;
+            EXPECT_NE(SystemErrorText(c.native), "") << c.native;
+        }
+    }
 }
 
 TEST(Messages, TheCommandLineSaysWhatThePathIsWhereTheWindowKeepsItsText)
