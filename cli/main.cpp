@@ -38,33 +38,16 @@ void Say(const std::string& path, const std::string& message)
     std::cerr << "korvane-cli: " << Shown(path) << ": " << message << '\n';
 }
 
-// The window's text for the error, or, where the window would say only that
-// the file could not be opened or was refused, what the path really names.
-std::string Cause(const std::string& path, const platform::Exception& e, bool writing)
+// The window's text for the error, or, where the file layer found it, what
+// the path really names.
+std::string Cause(const platform::Exception& e)
 {
-    if (dynamic_cast<const platform::EFolderCreateError*>(&e))
-        return korvane::EscapeControlText(e.Message());  // it names the folder and why
-    const auto* io = dynamic_cast<const platform::EInOutError*>(&e);
-    const bool opening = dynamic_cast<const platform::EFOpenError*>(&e) ||
-                         dynamic_cast<const platform::EFCreateError*>(&e);
-    if (!opening && !(io && (io->ErrorCode() == 2 || io->ErrorCode() == 3 || io->ErrorCode() == 5)))
-        return e.Message();
-    if (path == kStandard)
-        return e.Message();
-    switch (platform::InspectPath(path)) {
-    case platform::PathState::Folder: return "Est un dossier, pas un fichier";
-    case platform::PathState::MissingFolder: return "Dossier introuvable";
-    case platform::PathState::Unreachable: return "Accès au dossier refusé";
-    case platform::PathState::Missing:
-        return writing && !(io && io->ErrorCode() == 2) ? "Accès au dossier refusé" : "Fichier introuvable";
-    case platform::PathState::File: break;
-    }
-    return io && io->ErrorCode() != 5 ? e.Message() : "Accès au fichier refusé";
+    return korvane::EscapeControlText(platform::ErrorText(e, platform::Detail::Cause));
 }
 
 // Runs one step on path, turning what it raises into a failure of that path.
 template <class F>
-auto On(const std::string& path, bool writing, F&& step)
+auto On(const std::string& path, [[maybe_unused]] bool writing, F&& step)
 {
     try {
         return step();
@@ -74,7 +57,7 @@ auto On(const std::string& path, bool writing, F&& step)
     } catch (const korvane::ETableError& e) {
         throw Failure{path, platform::DisplayText(e.Message())};
     } catch (const platform::Exception& e) {
-        throw Failure{path, platform::DisplayText(Cause(path, e, writing))};
+        throw Failure{path, platform::DisplayText(Cause(e))};
     }
 }
 

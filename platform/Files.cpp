@@ -1,12 +1,287 @@
-// What the file layer does the same on every system.
+// The file layer's rules, the same on every system: what a save replaces
+// and refuses, how its temporary file is named, how far a read goes and
+// where a text ends. The native calls are in platform/posix/ and
+// platform/windows/.
 #include "Files.h"
+#include "FileSystem.h"
 #include "SysUtils.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <new>
+
 namespace platform {
+
+namespace {
+
+[[noreturn]] void Fail(int error, const std::string& path)
+{
+    throw EInOutError(native::FaultFor(error, path));
+}
+
+// A step refused by the rules here, for what the path is.
+[[noreturn]] void Refuse(PathCause cause, const std::string& path)
+{
+    throw EInOutError(FileFault{iocode::kAccessDenied, 0, path, cause});
+}
+
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLetters = 6;
+constexpr int kMostNameAttempts = 100;
+
+// A name no file is likely to have, which says whose it is: the target's,
+// hidden, and six letters.
+std::string TemporaryName(const std::string& target)
+{
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t x = counter.fetch_add(1) ^ (static_cast<std::uint64_t>(native::ProcessId()) << 40)
+        ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    // splitmix64, so that nearby inputs give unrelated names
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    std::string name(1, '.');
+    name += native::NameOf(target);
+    name += '.';
+    for (std::size_t i = 0; i < kRandomLetters; ++i, x /= 62)
+        name += kLetters[x % 62];
+    return native::InFolder(native::FolderOf(target), name);
+}
+
+// The kernel copies into a buffer several times slower when the buffer does
+// not start on a cache line (seen at 8x), and malloc's blocks start 16 bytes
+// past one; so reads go to a buffer aligned to one.
+constexpr std::size_t kCacheLine = 64;
+
+// Small enough to stay in the cache between the read and what follows, and
+// below malloc's threshold for a mapping of its own.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// Calls f(bytes) for each piece read until the end, until f returns false,
+// or until most bytes were read, reading nothing beyond them (what follows
+// on a stream is left for the next reader); 0, or the error of the read
+// that failed.
+template <class F>
+int ForEachPiece(native::Handle handle, F&& f, std::size_t most = SIZE_MAX)
+{
+    struct FreeAligned {
+        void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kCacheLine}); }
+    };
+    const std::unique_ptr<char[], FreeAligned> buffer(
+        static_cast<char*>(::operator new[](kPieceSize, std::align_val_t{kCacheLine})));
+    for (std::size_t done = 0; done < most;) {
+        int error = 0;
+        const std::ptrdiff_t got = native::ReadSome(handle, buffer.get(), std::min(kPieceSize, most - done), error);
+        if (got < 0)
+            return error;
+        done += static_cast<std::size_t>(got);
+        if (got == 0 || !f(std::string_view(buffer.get(), static_cast<std::size_t>(got))))
+            return 0;
+    }
+    return 0;
+}
+
+// At most limit + 1 bytes, so a caller can refuse what is too long unread.
+// Through the cached piece buffer rather than straight into the string:
+// that spares zero-filling the string first.
+int ReadUpToLimit(native::Handle handle, std::size_t limit, std::string& bytes)
+{
+    const std::size_t most = limit < SIZE_MAX ? limit + 1 : limit;
+    bytes.reserve(std::min(native::RegularSize(handle), most));
+    return ForEachPiece(handle, [&](std::string_view piece) {
+        bytes += piece;
+        return true;
+    }, most);
+}
+
+// A text's pieces up to its first NUL, and its length; EReadError when the
+// read fails.
+std::size_t ForEachTextPiece(native::Handle handle, const std::function<void(std::string_view)>& piece)
+{
+    std::size_t length = 0;
+    const int error = ForEachPiece(handle, [&](std::string_view bytes) {
+        const std::string_view text = UpToNul(bytes);
+        length += text.size();
+        if (!text.empty())
+            piece(text);
+        return text.size() == bytes.size();
+    });
+    if (error)
+        throw EReadError();
+    return length;
+}
+
+native::Handle OpenTextFile(const std::string& path)
+{
+    int error = 0;
+    const native::Handle handle = native::OpenToRead(path, error);
+    if (handle == native::kClosed)
+        throw EFOpenError(path, native::FaultFor(error, path));
+    if (native::IsFolder(handle)) {
+        native::Close(handle);
+        throw EFOpenError(path, FileFault{iocode::kAccessDenied, 0, path, PathCause::IsFolder});
+    }
+    return handle;
+}
+
+}  // namespace
+
+struct TReplacingFile::State {
+    native::Target target;
+    native::Handle handle = native::kClosed;
+    std::string temporary;  // a named temporary file; empty for an unnamed one or a stream
+    int slot = -1;          // POSIX: where the signal handlers find temporary
+};
+
+TReplacingFile::TReplacingFile(std::string path) : path_(std::move(path)) {}
+
+TReplacingFile::~TReplacingFile()
+{
+    Discard();
+}
+
+void TReplacingFile::Discard() noexcept
+{
+    if (!state_)
+        return;
+    if (state_->handle != native::kClosed)
+        native::Close(state_->handle);
+    if (!state_->temporary.empty())
+        native::RemoveTemporary(state_->temporary, state_->slot);
+    state_.reset();
+}
+
+void TReplacingFile::Open()
+{
+    Discard();
+    auto state = std::make_unique<State>();
+    state->target = native::FindTarget(path_);
+    const native::Target& target = state->target;
+    switch (target.found) {
+    case native::Found::Folder: Refuse(PathCause::IsFolder, target.path);
+    // A read-only file is refused, not replaced, even for root.
+    case native::Found::ReadOnlyFile: Refuse(PathCause::FileDenied, target.path);
+    // A device, a pipe or a descriptor: nothing to replace, only to write to.
+    case native::Found::Stream:
+        state->handle = target.stream;
+        state_ = std::move(state);
+        return;
+    case native::Found::New:
+    case native::Found::File: break;
+    }
+    int error = 0;
+    native::Handle handle = native::CreateUnnamed(target, error);
+    for (int attempt = 0; handle == native::kClosed && attempt < kMostNameAttempts
+         && (attempt == 0 ? native::NoUnnamedFiles(error) : native::AlreadyExists(error)); ++attempt) {
+        const std::string name = TemporaryName(target.path);
+        handle = native::CreateNamed(name, target, state->slot, error);
+        if (handle != native::kClosed)
+            state->temporary = name;
+    }
+    if (handle == native::kClosed) {
+        // Never written in place: a failure there would destroy the file.
+        if (target.found == native::Found::File)
+            throw EFolderCreateError(native::FolderOf(target.path), native::FaultFor(error, target.path));
+        Fail(error, target.path);
+    }
+    state->handle = handle;
+    state_ = std::move(state);
+}
+
+void TReplacingFile::Write(const void* buffer, std::size_t count)
+{
+    if (!state_)
+        throw EInOutError(iocode::kFileNotOpen);
+    if (const int error = native::WriteAll(state_->handle, buffer, count)) {
+        const std::string target = state_->target.path;
+        Discard();
+        Fail(error, target);
+    }
+}
+
+void TReplacingFile::Commit()
+{
+    if (!state_)
+        throw EInOutError(iocode::kFileNotOpen);
+    State& state = *state_;
+    const std::string target = state.target.path;
+    auto failWith = [&](int error) {
+        Discard();
+        Fail(error, target);
+    };
+    if (state.target.found == native::Found::Stream) {
+        const native::Handle handle = state.handle;
+        state.handle = native::kClosed;
+        Discard();
+        if (const int error = native::Close(handle))
+            Fail(error, target);
+        return;
+    }
+    if (state.target.found == native::Found::File) {
+        if (const int error = native::KeepAttributes(state.handle, state.target))
+            failWith(error);
+    }
+    // On disk before it takes the target's name, so a power loss leaves the
+    // old file or the new one, never a named but empty one.
+    if (const int error = native::Flush(state.handle))
+        failWith(error);
+    if (const int error = native::PutInPlace(state.handle, state.temporary, state.slot, state.target,
+                                             [&] { return TemporaryName(target); }))
+        failWith(error);
+    Discard();
+    if (const int error = native::SyncFolder(native::FolderOf(target)))
+        Fail(error, target);
+}
 
 std::string_view UpToNul(std::string_view bytes)
 {
     return bytes.substr(0, bytes.find('\0'));
+}
+
+std::string ReadFileUpTo(const std::string& path, std::size_t limit)
+{
+    int error = 0;
+    const native::File file(native::OpenToRead(path, error));
+    if (file.Get() == native::kClosed)
+        Fail(error, path);
+    if (native::IsFolder(file.Get()))
+        Refuse(PathCause::IsFolder, path);
+    std::string bytes;
+    if (const int failed = ReadUpToLimit(file.Get(), limit, bytes))
+        Fail(failed, path);
+    return bytes;
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    const native::File file(OpenTextFile(path));
+    std::string text;
+    text.reserve(native::RegularSize(file.Get()));
+    ForEachTextPiece(file.Get(), [&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece)
+{
+    const native::File file(OpenTextFile(path));
+    return ForEachTextPiece(file.Get(), piece);
+}
+
+std::string ReadStandardInput(std::size_t limit)
+{
+    std::string bytes;
+    if (ReadUpToLimit(native::StandardInput(), limit, bytes) != 0)
+        throw EReadError();
+    return bytes;
+}
+
+void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece)
+{
+    ForEachTextPiece(native::StandardInput(), piece);
 }
 
 void SaveTextFile(const std::string& path, const std::string& text)
@@ -16,8 +291,10 @@ void SaveTextFile(const std::string& path, const std::string& text)
         file.Open();
     } catch (const EFolderCreateError&) {
         throw;  // it says why, and which folder
-    } catch (const EInOutError&) {
-        throw EFCreateError(path);
+    } catch (const ELinkRefusedError&) {
+        throw;  // it names the link
+    } catch (const EInOutError& e) {
+        throw EFCreateError(path, e.Fault() ? *e.Fault() : FileFault{e.ErrorCode(), 0, path, PathCause::Unknown});
     }
     try {
         file.Write(text.data(), text.size());
@@ -25,6 +302,12 @@ void SaveTextFile(const std::string& path, const std::string& text)
     } catch (const EInOutError&) {
         throw EWriteError();
     }
+}
+
+void WriteStandardOutput(const std::string& bytes)
+{
+    if (native::WriteAll(native::StandardOutput(), bytes.data(), bytes.size()) != 0)
+        throw EWriteError();
 }
 
 }  // namespace platform

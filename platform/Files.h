@@ -1,56 +1,30 @@
-// Untyped files with record size 1, whole-file replacement, and text files.
-// Every system call of the tool lives behind these functions, one source
-// file per operating system.
+// Whole-file replacement and the reads of tables and texts. Every system
+// call of the tool lives behind these functions: Files.cpp holds the rules,
+// platform/posix/ and platform/windows/ the native calls.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Every step raises EInOutError at once when it fails.
-class TUntypedFile {
-public:
-    enum class Mode { ReadOnly, ReadWrite };
-
-    TUntypedFile() = default;
-    ~TUntypedFile();
-    TUntypedFile(const TUntypedFile&) = delete;
-    TUntypedFile& operator=(const TUntypedFile&) = delete;
-
-    void Assign(const std::string& path) { path_ = path; }
-    const std::string& Path() const { return path_; }
-    bool IsOpen() const { return fd_ >= 0; }
-
-    // Opens an existing file.
-    void Reset(Mode mode = Mode::ReadWrite);
-    // Creates the file, or empties it if it exists; opened for reading and writing.
-    void Rewrite();
-    // Reads exactly count bytes (100 when the file ends first).
-    void BlockRead(void* buffer, std::size_t count);
-    // Writes exactly count bytes (101 when fewer are written).
-    void BlockWrite(const void* buffer, std::size_t count);
-    std::int64_t FileSize();
-    void Close();
-
-private:
-    std::string path_;
-    std::intptr_t fd_ = -1;  // a descriptor, or a handle on Windows
-};
-
 // Writes a file as a whole: the new content goes to a temporary file in the
 // target's folder (unnamed where the system allows, so a killed process
 // leaves nothing behind), is flushed to the disk, and only then replaces the
-// target, keeping its mode and, where allowed, its owner and group. A failure
-// leaves the earlier file as it was and no temporary file behind; on POSIX
-// systems, one left by a killed save is removed by the next save of the same
-// target. When the folder takes no new file, an existing target is refused
-// with EFolderCreateError and never written in place. Streams (devices, pipes,
-// and /dev/stdout, /dev/stderr, /dev/fd/N, which mean the descriptor itself)
-// are written where they are, never truncated. Steps raise EInOutError.
+// target, keeping its mode, its ACL and extended attributes and, where
+// allowed, its owner and group (an ACL that cannot be kept refuses the
+// save). A symbolic link is followed as the kernel's protected_symlinks rule
+// would, or refused with ELinkRefusedError. A failure leaves the earlier
+// file as it was and no temporary file behind. A killed save may leave its
+// temporary file, which stays: a save removes no file it did not create,
+// whatever its name. When the folder takes no new file, an existing target
+// is refused with EFolderCreateError and never written in place. Streams
+// (devices, pipes, and /dev/stdout, /dev/stderr, /dev/fd/N, which mean the
+// descriptor itself) are written where they are, never truncated. Steps
+// raise EInOutError.
 class TReplacingFile {
 public:
     explicit TReplacingFile(std::string path);
@@ -65,18 +39,9 @@ public:
 private:
     void Discard() noexcept;
 
-    std::string path_;      // as given
-    std::string target_;    // after following symbolic links
-    std::string temporary_; // a named temporary file; empty for an unnamed one or a stream
-    std::intptr_t fd_ = -1;  // a descriptor, or a handle on Windows
-    bool stream_ = false;    // written in place
-    bool keepMode_ = false;  // Windows: the target exists and keeps its attributes
-    // POSIX: the replaced file's mode, owner and group, given to the new one.
-    bool replaces_ = false;
-    unsigned mode_ = 0;
-    unsigned owner_ = 0;
-    unsigned group_ = 0;
-    int cleanupSlot_ = -1;   // POSIX: where the signal handlers find temporary_
+    struct State;  // the system's handle and names, in Files.cpp
+    std::string path_;  // as given
+    std::unique_ptr<State> state_;
 };
 
 #ifndef _WIN32
@@ -87,7 +52,7 @@ void PreferNamedTemporaryFiles(bool named);
 
 // The bytes of a file, a pipe or a device, as a table is read: at most
 // limit + 1 of them, so that the caller can refuse what is too long without
-// reading on. Steps raise EInOutError with the codes of TUntypedFile's.
+// reading on. Steps raise EInOutError.
 std::string ReadFileUpTo(const std::string& path, std::size_t limit);
 
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot

@@ -25,29 +25,6 @@ fs::path Utf8Path(const std::string& path)
 
 }  // namespace
 
-PathState InspectPath(const std::string& path)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(Utf8Path(path), error);
-    if (status.type() == fs::file_type::directory)
-        return PathState::Folder;
-    if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::none)
-        return PathState::File;
-    if (error == std::errc::permission_denied)
-        return PathState::Unreachable;
-    if (error && error != std::errc::no_such_file_or_directory)
-        return PathState::MissingFolder;  // a file where a folder should be
-    fs::path parent = Utf8Path(path).parent_path();
-    if (parent.empty())
-        return PathState::Missing;
-    const fs::file_status folder = fs::status(parent, error);
-    if (folder.type() == fs::file_type::directory)
-        return PathState::Missing;
-    if (error == std::errc::permission_denied)
-        return PathState::Unreachable;
-    return PathState::MissingFolder;
-}
-
 bool IsRegularFile(const std::string& path)
 {
     std::error_code error;

@@ -2,34 +2,67 @@
 
 namespace platform {
 
-std::string InOutErrorMessage(int code)
+std::string InOutErrorMessage(int code, int native)
 {
     switch (code) {
-    case 2: return "Fichier introuvable";
-    case 3: return "Nom de fichier incorrect";
-    case 4: return "Trop de fichiers ouverts";
-    case 5: return "Accès au fichier refusé";
-    case 100: return "Lecture au delà de la fin de fichier";
-    case 101: return "Disque plein";
-    case 106: return "Saisie numérique incorrecte";
+    case iocode::kFileNotFound: return "Fichier introuvable";
+    case iocode::kPathNotFound: return "Nom de fichier incorrect";
+    case iocode::kTooManyOpenFiles: return "Trop de fichiers ouverts";
+    case iocode::kAccessDenied: return "Accès au fichier refusé";
+    case iocode::kWriteProtected: return "Système de fichiers en lecture seule";
+    case iocode::kReadPastEnd: return "Lecture au delà de la fin de fichier";
+    case iocode::kDiskFull: return "Disque plein";
+    case iocode::kInvalidNumericInput: return "Saisie numérique incorrecte";
+    case iocode::kSystemError: return "Erreur E/S : " + SystemErrorText(native);
     default: return "Erreur E/S " + std::to_string(code);
     }
 }
 
 EInOutError::EInOutError(int code) : Exception(InOutErrorMessage(code)), code_(code) {}
 
+EInOutError::EInOutError(FileFault fault)
+    : Exception(InOutErrorMessage(fault.code, fault.native), fault), code_(fault.code) {}
+
 EFolderCreateError::EFolderCreateError(const std::string& folder, int code)
-    : EInOutError(code, "Ne peut créer de fichier dans le dossier " + folder + " : " + InOutErrorMessage(code)) {}
+    : EFolderCreateError(folder, FileFault{code, 0, folder, PathCause::Unknown}) {}
 
-EFOpenError::EFOpenError(const std::string& path)
-    : EStreamError("Ne peut ouvrir le fichier " + path) {}
+EFolderCreateError::EFolderCreateError(const std::string& folder, const FileFault& why)
+    : EInOutError(why.code, "Ne peut créer de fichier dans le dossier " + folder + " : "
+                                + InOutErrorMessage(why.code, why.native)) {}
 
-EFCreateError::EFCreateError(const std::string& path)
-    : EStreamError("Ne peut créer le fichier " + path) {}
+ELinkRefusedError::ELinkRefusedError(const std::string& link)
+    : EInOutError(iocode::kAccessDenied, "Ne suit pas le lien symbolique " + link
+                                             + " : il appartient à un autre utilisateur, dans un dossier partagé") {}
+
+EFOpenError::EFOpenError(const std::string& path) : EStreamError("Ne peut ouvrir le fichier " + path) {}
+
+EFOpenError::EFOpenError(const std::string& path, FileFault why)
+    : EStreamError("Ne peut ouvrir le fichier " + path, std::move(why)) {}
+
+EFCreateError::EFCreateError(const std::string& path) : EStreamError("Ne peut créer le fichier " + path) {}
+
+EFCreateError::EFCreateError(const std::string& path, FileFault why)
+    : EStreamError("Ne peut créer le fichier " + path, std::move(why)) {}
 
 EWriteError::EWriteError() : EStreamError("Erreur d'écriture dans le flux") {}
 
 EReadError::EReadError() : EStreamError("Erreur de lecture du flux") {}
+
+std::string ErrorText(const Exception& e, Detail detail)
+{
+    const FileFault* fault = e.Fault();
+    if (detail == Detail::Window || fault == nullptr)
+        return e.Message();
+    switch (fault->cause) {
+    case PathCause::IsFolder: return "Est un dossier, pas un fichier";
+    case PathCause::MissingFolder: return "Dossier introuvable";
+    case PathCause::FolderDenied: return "Accès au dossier refusé";
+    case PathCause::MissingFile: return "Fichier introuvable";
+    case PathCause::FileDenied: return "Accès au fichier refusé";
+    case PathCause::Unknown: break;
+    }
+    return InOutErrorMessage(fault->code, fault->native);
+}
 
 std::string DisplayText(const std::string& message)
 {

@@ -2,27 +2,62 @@
 // French messages; every failure the user sees is one of these.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace platform {
+
+// The class library's input/output error codes.
+namespace iocode {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kWriteProtected = 19;  // a read-only file system or medium
+inline constexpr int kReadPastEnd = 100;
+inline constexpr int kDiskFull = 101;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kInvalidNumericInput = 106;
+// A system error that none of the codes fits: it keeps its own number, as
+// the fault's native error, and is told in the system's words.
+inline constexpr int kSystemError = -1;
+}  // namespace iocode
+
+// What the path of a failed step turned out to be, found by the file layer
+// where the step failed, for a front end that says more than the code.
+enum class PathCause { Unknown, IsFolder, MissingFolder, FolderDenied, MissingFile, FileDenied };
+
+// A failed file step: its code, the system's own error (0 for none), the path
+// and what the path was.
+struct FileFault {
+    int code = iocode::kSystemError;
+    int native = 0;
+    std::string path;
+    PathCause cause = PathCause::Unknown;
+};
 
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
+    // The file step that failed, when the failure was one.
+    const FileFault* Fault() const noexcept { return fault_ ? &*fault_ : nullptr; }
+
+protected:
+    Exception(std::string message, FileFault fault) : message_(std::move(message)), fault_(std::move(fault)) {}
 
 private:
     std::string message_;
+    std::optional<FileFault> fault_;
 };
 
-// A file step failed; ErrorCode is the code the class library reports
-// (2 file not found, 3 bad path, 5 access denied, 100 read past end,
-// 101 disk full, or the system's own error number).
+// A file step failed; ErrorCode is one of iocode's.
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int code);
+    explicit EInOutError(FileFault fault);
     int ErrorCode() const noexcept { return code_; }
 
 protected:
@@ -37,6 +72,14 @@ private:
 class EFolderCreateError : public EInOutError {
 public:
     EFolderCreateError(const std::string& folder, int code);
+    EFolderCreateError(const std::string& folder, const FileFault& why);
+};
+
+// A save was asked to follow a symbolic link that another user planted in
+// a folder open to all; nothing was written.
+class ELinkRefusedError : public EInOutError {
+public:
+    explicit ELinkRefusedError(const std::string& link);
 };
 
 class EStreamError : public Exception {
@@ -47,11 +90,13 @@ public:
 class EFOpenError : public EStreamError {
 public:
     explicit EFOpenError(const std::string& path);
+    EFOpenError(const std::string& path, FileFault why);
 };
 
 class EFCreateError : public EStreamError {
 public:
     explicit EFCreateError(const std::string& path);
+    EFCreateError(const std::string& path, FileFault why);
 };
 
 class EWriteError : public EStreamError {
@@ -69,7 +114,21 @@ public:
     using Exception::Exception;
 };
 
-std::string InOutErrorMessage(int code);
+// The class library's text for a code; a system error (native, with
+// iocode::kSystemError) in the system's own words.
+std::string InOutErrorMessage(int code, int native = 0);
+
+// The system's description of one of its error numbers (errno, or a Windows
+// error code).
+std::string SystemErrorText(int native);
+
+// How much a failure's text says: the window's box shows the class
+// library's message; a command line says, where the file layer found it,
+// what the path turned out to be ("Dossier introuvable").
+enum class Detail { Window, Cause };
+
+// The one text of a failure, for the window and for the command line.
+std::string ErrorText(const Exception& e, Detail detail);
 
 // The text an error box shows for a message: a final "." is added when the
 // message ends in a character that sorts after it (letters, digits, accents).

@@ -1,4 +1,5 @@
 #include "Classes.h"
+#include "FileSystem.h"
 #include "Files.h"
 #include "SysUtils.h"
 #include "support.h"
@@ -8,7 +9,10 @@
 #include <algorithm>
 #include <functional>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -133,12 +137,100 @@ TEST(Messages, InOutErrorsSayWhatTheLibrarySays)
              Case{100, "Lecture au delà de la fin de fichier"},
              Case{101, "Disque plein"},
              Case{106, "Saisie numérique incorrecte"},
+             Case{iocode::kWriteProtected, "Système de fichiers en lecture seule"},
              Case{32, "Erreur E/S 32"},
          }) {
         const EInOutError e(c.code);
         EXPECT_EQ(e.Message(), c.message);
         EXPECT_EQ(e.ErrorCode(), c.code);
     }
+}
+
+TEST(Messages, ASystemErrorWithNoCodeKeepsItsOwnWords)
+{
+    // Error 5 of the system is no access denied of the library's.
+    const EInOutError e(FileFault{iocode::kSystemError, 5, "t.hp", PathCause::Unknown});
+    EXPECT_EQ(e.ErrorCode(), iocode::kSystemError);
+    EXPECT_EQ(e.Message(), "Erreur E/S : " + SystemErrorText(5));
+    EXPECT_NE(e.Message(), InOutErrorMessage(iocode::kAccessDenied));
+    EXPECT_EQ(ErrorText(e, Detail::Cause), e.Message());
+#ifndef _WIN32
+    EXPECT_EQ(e.Message(), "Erreur E/S : Input/output error");
+#endif
+}
+
+TEST(Messages, EachSystemErrorIsClassifiedOnceIntoItsOwnCode)
+{
+    // A dying disk is no refusal and no full disk, on either system.
+    ScratchFolder folder;
+    const std::string missing = folder.Path("missing");
+    struct Case { int native; int code; PathCause cause; };
+#ifdef _WIN32
+    const Case cases[] = {
+        {ERROR_FILE_NOT_FOUND, iocode::kFileNotFound, PathCause::MissingFile},
+        {ERROR_PATH_NOT_FOUND, iocode::kPathNotFound, PathCause::MissingFolder},
+        {ERROR_TOO_MANY_OPEN_FILES, iocode::kTooManyOpenFiles, PathCause::Unknown},
+        {ERROR_ACCESS_DENIED, iocode::kAccessDenied, PathCause::FolderDenied},
+        {ERROR_WRITE_PROTECT, iocode::kWriteProtected, PathCause::Unknown},
+        {ERROR_DISK_FULL, iocode::kDiskFull, PathCause::Unknown},
+        {ERROR_HANDLE_DISK_FULL, iocode::kDiskFull, PathCause::Unknown},
+        {ERROR_CRC, iocode::kSystemError, PathCause::Unknown},
+        {ERROR_SHARING_VIOLATION, iocode::kSystemError, PathCause::Unknown},
+        {ERROR_NETNAME_DELETED, iocode::kSystemError, PathCause::Unknown},
+    };
+#else
+    const Case cases[] = {
+        {ENOENT, iocode::kFileNotFound, PathCause::MissingFile},
+        {EMFILE, iocode::kTooManyOpenFiles, PathCause::Unknown},
+        {EACCES, iocode::kAccessDenied, PathCause::FolderDenied},
+        {EROFS, iocode::kWriteProtected, PathCause::Unknown},
+        {ENOSPC, iocode::kDiskFull, PathCause::Unknown},
+        {EIO, iocode::kSystemError, PathCause::Unknown},
+        {EINTR, iocode::kSystemError, PathCause::Unknown},
+        {ENETDOWN, iocode::kSystemError, PathCause::Unknown},
+        {ENETUNREACH, iocode::kSystemError, PathCause::Unknown},
+    };
+#endif
+    for (const Case& c : cases) {
+        const FileFault fault = native::FaultFor(c.native, missing);
+        EXPECT_EQ(fault.code, c.code) << c.native;
+        EXPECT_EQ(fault.native, c.native);
+        EXPECT_EQ(fault.path, missing);
+        EXPECT_EQ(fault.cause, c.cause) << c.native;
+        const std::string message = EInOutError(fault).Message();
+        EXPECT_EQ(message, InOutErrorMessage(c.code, c.native)) << c.native;
+        if (c.code == iocode::kSystemError) {
+            EXPECT_EQ(message, "Erreur E/S : " + SystemErrorText(c.native)) << c.native;
+            EXPECT_NE(SystemErrorText(c.native), "") << c.native;
+        }
+    }
+}
+
+TEST(Messages, TheCommandLineSaysWhatThePathIsWhereTheWindowKeepsItsText)
+{
+    struct Case { int code; PathCause cause; const char* cli; };
+    const Case cases[] = {
+        {iocode::kAccessDenied, PathCause::IsFolder, "Est un dossier, pas un fichier"},
+        {iocode::kPathNotFound, PathCause::MissingFolder, "Dossier introuvable"},
+        {iocode::kAccessDenied, PathCause::FolderDenied, "Accès au dossier refusé"},
+        {iocode::kPathNotFound, PathCause::FolderDenied, "Accès au dossier refusé"},
+        {iocode::kFileNotFound, PathCause::MissingFile, "Fichier introuvable"},
+        {iocode::kAccessDenied, PathCause::FileDenied, "Accès au fichier refusé"},
+        {iocode::kDiskFull, PathCause::Unknown, "Disque plein"},
+    };
+    for (const Case& c : cases) {
+        const FileFault fault{c.code, 0, "d/t.hp", c.cause};
+        const EInOutError io(fault);
+        EXPECT_EQ(ErrorText(io, Detail::Window), InOutErrorMessage(c.code)) << c.cli;
+        EXPECT_EQ(ErrorText(io, Detail::Cause), c.cli);
+        const EFOpenError open("d/t.hp", fault);
+        EXPECT_EQ(ErrorText(open, Detail::Window), "Ne peut ouvrir le fichier d/t.hp") << c.cli;
+        EXPECT_EQ(ErrorText(open, Detail::Cause), c.cli);
+    }
+    // What names its folder or link says it all, for both.
+    const EFolderCreateError folder("d", iocode::kAccessDenied);
+    EXPECT_EQ(ErrorText(folder, Detail::Cause), "Ne peut créer de fichier dans le dossier d : Accès au fichier refusé");
+    EXPECT_EQ(ErrorText(EWriteError(), Detail::Cause), "Erreur d'écriture dans le flux");
 }
 
 TEST(Messages, DisplayAddsAFullStopAfterLettersAndDigits)
@@ -155,10 +247,9 @@ TEST(Messages, DisplayAddsAFullStopAfterLettersAndDigits)
         EXPECT_EQ(DisplayText(c.message), c.shown);
 }
 
-TEST(UntypedFile, StepsRaiseTheLibrarysCodes)
+TEST(FileLayer, StepsRaiseTheLibrarysCodes)
 {
     ScratchFolder folder;
-    testing_support::WriteFile(folder.Path("short"), "abc");
     auto codeOf = [](auto&& step) {
         try {
             step();
@@ -167,25 +258,20 @@ TEST(UntypedFile, StepsRaiseTheLibrarysCodes)
         }
         return 0;
     };
-    TUntypedFile file;
-    file.Assign(folder.Path("missing"));
-    EXPECT_EQ(codeOf([&] { file.Reset(TUntypedFile::Mode::ReadOnly); }), 2);
-    file.Assign(folder.Path("nowhere/missing"));
-    EXPECT_EQ(codeOf([&] { file.Reset(TUntypedFile::Mode::ReadOnly); }), 3);
-    EXPECT_EQ(codeOf([&] { file.Rewrite(); }), 3);
-    file.Assign(folder.Root().string());
-    EXPECT_EQ(codeOf([&] { file.Reset(TUntypedFile::Mode::ReadOnly); }), 5);
-    EXPECT_EQ(codeOf([&] { file.Rewrite(); }), 5);
-    file.Assign(folder.Path("short"));
-    file.Reset(TUntypedFile::Mode::ReadOnly);
-    char buffer[8];
-    EXPECT_EQ(codeOf([&] { file.BlockRead(buffer, sizeof buffer); }), 100);
-    file.Close();
+    auto save = [](const std::string& path) {
+        TReplacingFile file(path);
+        file.Open();
+        file.Write("x", 1);
+        file.Commit();
+    };
+    EXPECT_EQ(codeOf([&] { ReadFileUpTo(folder.Path("missing"), 10); }), iocode::kFileNotFound);
+    EXPECT_EQ(codeOf([&] { ReadFileUpTo(folder.Path("nowhere/missing"), 10); }), iocode::kPathNotFound);
+    EXPECT_EQ(codeOf([&] { save(folder.Path("nowhere/missing")); }), iocode::kPathNotFound);
+    EXPECT_EQ(codeOf([&] { ReadFileUpTo(folder.Root().string(), 10); }), iocode::kAccessDenied);
+    EXPECT_EQ(codeOf([&] { save(folder.Root().string()); }), iocode::kAccessDenied);
+    EXPECT_EQ(codeOf([&] { TReplacingFile(folder.Path("t")).Write("x", 1); }), iocode::kFileNotOpen);
 #ifndef _WIN32
-    file.Assign("/dev/full");
-    file.Rewrite();
-    EXPECT_EQ(codeOf([&] { file.BlockWrite("x", 1); }), 101);
-    file.Close();
+    EXPECT_EQ(codeOf([&] { save("/dev/full"); }), iocode::kDiskFull);
 #endif
 }
 
@@ -316,18 +402,17 @@ TEST(ReplacingFile, SignalsRemoveANamedTemporaryFile)
     }
 }
 
-TEST(ReplacingFile, RemovesOnlyItsTargetsTemporaryFilesThatNoWriterHolds)
+TEST(ReplacingFile, LeavesEveryOtherFileOfItsFolder)
 {
-    // What killed saves left goes. A live writer's file (locked), another
-    // target's, a name off the pattern, a link, a FIFO and a folder stay.
+    // Names like its own temporary files' are a user's backups, another
+    // program's temporaries or another user's drafts: none is removed, held
+    // or not, whatever it is.
     ScratchFolder folder;
     const std::string target = folder.Path("t.txt");
     testing_support::WriteFile(target, "earlier");
-    for (const char* name : {".t.txt.Ab3xYz", ".t.txt.000000"})
-        testing_support::WriteFile(folder.Path(name), "left by a kill");
     std::vector<std::string> kept = {"t.txt", "victim"};
-    for (const char* name : {".t.txt.Ab3xY", ".t.txt.Ab3xYz9", ".t.txt.Ab-xYz", ".t.txtXAb3xYz", "t.txt.Ab3xYz",
-                             ".u.txt.Ab3xYz", ".t.tx.Ab3xYz"}) {
+    for (const char* name : {".t.txt.Ab3xYz", ".t.txt.000000", ".t.txt.source", ".t.txt.backup", ".t.txt.Ab3xY",
+                             ".u.txt.Ab3xYz", "t.txt.Ab3xYz"}) {
         testing_support::WriteFile(folder.Path(name), "not ours");
         kept.push_back(name);
     }
@@ -346,6 +431,7 @@ TEST(ReplacingFile, RemovesOnlyItsTargetsTemporaryFilesThatNoWriterHolds)
         PreferNamedTemporaryFiles(false);
         EXPECT_EQ(testing_support::ReadFile(target), named ? "named" : "unnamed");
         EXPECT_EQ(folder.Names(), kept) << (named ? "named" : "unnamed");
+        EXPECT_EQ(testing_support::ReadFile(folder.Path(".t.txt.Ab3xYz")), "not ours");
     }
     EXPECT_EQ(testing_support::ReadFile(folder.Path("victim")), "kept");
     ::close(live);

@@ -19,15 +19,18 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <set>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -187,6 +190,8 @@ struct Case {
 };
 
 const Case kCases[] = {
+    {"NewFile", InFolder, 0, Fails::No, 2},
+    {"ExistingFile", [](Scene& s) { WithEarlier(s); }, 0, Fails::No, 0},
     {"FullDisk", [](Scene& s) {
          if (!IsRoot() || ::mount("tmpfs", s.folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
              s.skip = "a small tmpfs cannot be mounted here";
@@ -281,6 +286,20 @@ protected:
         loadedText = loaded.Text();  // value order, as load gives it
 
         std::get<0>(GetParam()).setUp(scene);
+
+        // A user's files named as a save's temporaries are: backups,
+        // another program's temporaries. No save may touch them.
+        if (scene.target.rfind(scene.root, 0) == 0) {
+            const fs::path target(scene.target);
+            for (const char* suffix : {"source", "backup", "yTf4yY"}) {
+                const std::string path = target.parent_path().string() + "/." + target.filename().string() + "." + suffix;
+                Spit(path, kBystander);
+                if (Slurp(path) == kBystander)
+                    bystanders.push_back(path);
+                else
+                    ::unlink(path.c_str());  // no room for it: a full disk
+            }
+        }
     }
 
     void TearDown() override
@@ -300,11 +319,20 @@ protected:
         const std::string prefix = "." + fs::path(scene.target).filename().string() + ".";
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(scene.folder, ignored))
-            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            if (entry.path().filename().string().rfind(prefix, 0) == 0
+                && std::find(bystanders.begin(), bystanders.end(), entry.path().string()) == bystanders.end())
                 found.push_back(entry.path().filename().string());
         return found;
     }
 
+    void ExpectBystandersKept() const
+    {
+        for (const std::string& path : bystanders)
+            EXPECT_EQ(Slurp(path), kBystander) << path;
+    }
+
+    static constexpr const char* kBystander = "a user's own file\n";
+    std::vector<std::string> bystanders;
     Scene scene;
     std::string examplePath, inputTable;
     platform::TStringList lines;
@@ -442,8 +470,10 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
             } catch (const platform::Exception& e) {
                 said = e.Message();
             }
-            for (int i = 0; i < component.liste().Count(); ++i)
-                said += "|" + component.liste()[i];
+            for (int i = 0; i < component.liste().Count(); ++i) {
+                said += '|';
+                said += component.liste()[i];
+            }
             return said;
         });
         ASSERT_EQ(o.status, 0);
@@ -493,6 +523,7 @@ TEST_P(FileFault, GivesItsMessageAndLosesNoFile)
     }
     }
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    ExpectBystandersKept();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -583,6 +614,8 @@ struct Launch {
     int output = -1;
     int extra = -1;
     bool boundMemory = false;
+    std::vector<std::string> environment = {};  // NAME=VALUE, added to the test's
+    const char* program = KORVANE_CLI;
 };
 
 Ran Cli(std::vector<std::string> arguments, const Launch& launch = Launch())
@@ -611,11 +644,14 @@ Ran Cli(std::vector<std::string> arguments, const Launch& launch = Launch())
             }
             ::alarm(20);  // an endless read ends here rather than never
         }
-        std::vector<char*> argv{const_cast<char*>(KORVANE_CLI)};
+        std::vector<std::string> environment = launch.environment;
+        for (std::string& setting : environment)
+            ::putenv(setting.data());
+        std::vector<char*> argv{const_cast<char*>(launch.program)};
         for (std::string& a : arguments)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        ::execv(KORVANE_CLI, argv.data());
+        ::execv(launch.program, argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -757,11 +793,362 @@ TEST_F(Streams, EndlessInputIsRefusedInBoundedMemory)
     }
 }
 
+TEST_F(Streams, InputNamedAsATemporaryOfTheTargetOutlivesTheSave)
+{
+    const std::string source = root + "/.t.hp.source", backup = root + "/.t.txt.backup";
+    Spit(source, Slurp(examplePath));
+    Spit(backup, table);
+    struct Case { std::vector<std::string> arguments; std::string input, written; };
+    const Case cases[] = {
+        {{"convert", source, root + "/t.hp"}, source, table},
+        {{"load", backup, root + "/t.txt"}, backup, loadedText},
+    };
+    for (const Case& c : cases) {
+        const std::string before = Slurp(c.input);
+        const Ran ran = Cli(c.arguments);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(Slurp(c.arguments[2]), c.written) << c.arguments[0];
+        EXPECT_EQ(Slurp(c.input), before) << c.input << " was read and then removed";
+    }
+}
+
+// Links met by a save, as the kernel's protected_symlinks rule would follow
+// them: in a sticky folder open to all, only the saver's own links and the
+// folder owner's. A refused save writes nothing, through any front end.
+using Links = Streams;
+
+TEST_F(Links, PlantedInASharedFolderAreFollowedOnlyAsTheKernelWould)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root to give a link to another user";
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool dangling, followed;
+    };
+    constexpr uid_t kRoot = 0, kOther = 65533;
+    const Case cases[] = {
+        {"another user's link in a sticky folder", 01777, kRoot, kNobody, false, false},
+        {"another user's dangling link", 01777, kRoot, kNobody, true, false},
+        {"a third user's link in another user's folder", 01777, kNobody, kOther, false, false},
+        {"the saver's own link", 01777, kNobody, kRoot, false, true},
+        {"the saver's own dangling link", 01777, kNobody, kRoot, true, true},
+        {"the folder owner's link", 01777, kNobody, kNobody, false, true},
+        {"a folder that is not sticky", 0777, kRoot, kNobody, false, true},
+        {"a sticky folder not open to all", 01775, kRoot, kNobody, false, true},
+    };
+    const std::string privateFolder = root + "/private";
+    const std::string drop = root + "/drop";
+    const std::string lead = "korvane-cli: ";
+    for (const Case& c : cases) {
+        fs::create_directory(privateFolder);
+        ::chmod(privateFolder.c_str(), 0700);
+        fs::create_directory(drop);
+        ASSERT_EQ(::chown(drop.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(drop.c_str(), c.folderMode), 0);
+        const std::string notes = privateFolder + "/notes.txt";
+        const std::string link = drop + "/out.hp";
+        ASSERT_EQ(::symlink(notes.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const std::string refusal = platform::ELinkRefusedError(link).Message();
+
+        struct Save { const char* how; std::function<std::string()> run; std::string written; };
+        const Save saves[] = {
+            {"convert", [&] { return Cli({"convert", examplePath, link}).err; }, table},
+            {"load", [&] { return Cli({"load", tablePath, link}).err; }, loadedText},
+            {"the window's text save", [&] {
+                 try {
+                     platform::SaveTextFile(link, "text");
+                 } catch (const platform::Exception& e) {
+                     return e.Message();
+                 }
+                 return std::string();
+             }, "text"},
+        };
+        for (const Save& save : saves) {
+            if (!c.dangling)
+                Spit(notes, "private\n", 0600);
+            const std::string said = save.run();
+            if (c.followed) {
+                EXPECT_EQ(said, "") << c.name << ", " << save.how;
+                EXPECT_EQ(Slurp(notes), save.written) << c.name << ", " << save.how;
+            } else {
+                const bool cli = std::string(save.how) != "the window's text save";
+                EXPECT_EQ(said, cli ? CliSays(link, refusal) : refusal) << c.name << ", " << save.how;
+                EXPECT_EQ(fs::exists(notes), !c.dangling) << c.name << ", " << save.how;
+                if (!c.dangling) {
+                    EXPECT_EQ(Slurp(notes), "private\n") << c.name << ", " << save.how;
+                }
+            }
+            EXPECT_TRUE(fs::is_symlink(link)) << c.name << ", " << save.how;
+            EXPECT_EQ(Names(drop), std::vector<std::string>{"out.hp"}) << c.name << ", " << save.how;
+            ::unlink(notes.c_str());
+        }
+        fs::remove_all(drop);
+        fs::remove_all(privateFolder);
+    }
+}
+
+// Preloads the shim that makes the first call named fail with error.
+Launch Failing(const char* call, int error, const char* program = KORVANE_CLI)
+{
+    Launch launch;
+    launch.environment = {std::string("LD_PRELOAD=") + KORVANE_FAIL_CALLS, std::string("KORVANE_FAIL_CALL=") + call,
+                          "KORVANE_FAIL_ERRNO=" + std::to_string(error),
+                          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    launch.program = program;
+    return launch;
+}
+
+// An access or default ACL as the kernel stores it: a version, then entries
+// of a tag, permissions and an id, in the order of their tags.
+std::string Acl(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries)
+{
+    std::string bytes;
+    auto put = [&](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(std::uint32_t{2});
+    for (const auto& [tag, permissions, id] : entries) {
+        put(tag);
+        put(permissions);
+        put(id);
+    }
+    return bytes;
+}
+
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+enum : std::uint16_t { kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20 };
+
+// An attribute's bytes, or nullopt when the file has none of that name.
+std::optional<std::string> Attribute(const std::string& path, const char* name)
+{
+    std::string value(4096, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (size < 0)
+        return std::nullopt;
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+bool SetAttribute(const std::string& path, const char* name, const std::string& value)
+{
+    return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+using Attributes = Streams;
+
+TEST_F(Attributes, AReplacedFileKeepsItsAclAndUserAttributesThroughEverySave)
+{
+    // -rw-r-----+ : the owning group reads nothing, nobody alone reads it.
+    const std::string acl = Acl({{kOwner, 6, kNoId}, {kUser, 4, kNobody}, {kGroup, 0, kNoId}, {kMask, 4, kNoId},
+                                 {kOthers, 0, kNoId}});
+    const std::string folder = root + "/folder";
+    const std::string target = folder + "/t.hp";
+    fs::create_directory(folder);
+    Spit(target, table, 0640);
+    if (!SetAttribute(target, "system.posix_acl_access", acl) || !SetAttribute(target, "user.korvane.note", "kept"))
+        GTEST_SKIP() << "this file system keeps no ACL or user attribute";
+    const std::string text = "=A\tEQU #00001 *\r\n";
+
+    struct Save { const char* how; std::function<std::string()> run; bool text; };
+    const Save saves[] = {
+        {"component", [&] {
+             TRPLKorvane component(nullptr);
+             component.setListe(lines);
+             component.setFileName(target);
+             component.setConvert(true);
+             return std::string();
+         }, false},
+        {"component, named", [&] {
+             platform::PreferNamedTemporaryFiles(true);
+             TRPLKorvane component(nullptr);
+             component.setListe(lines);
+             component.setFileName(target);
+             component.setConvert(true);
+             platform::PreferNamedTemporaryFiles(false);
+             return std::string();
+         }, false},
+        {"the window's text save", [&] {
+             platform::SaveTextFile(target, text);
+             return std::string();
+         }, true},
+        {"convert", [&] { return Cli({"convert", examplePath, target}).err; }, false},
+        {"load", [&] { return Cli({"load", tablePath, target}).err; }, true},
+    };
+    for (const Save& save : saves) {
+        if (save.text) {
+            // load writes no text over a table
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << text;
+        }
+        EXPECT_EQ(save.run(), "") << save.how;
+        EXPECT_NE(Slurp(target), "") << save.how;
+        struct stat st {};
+        ::stat(target.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << save.how;
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), acl) << save.how;
+        EXPECT_EQ(Attribute(target, "user.korvane.note"), "kept") << save.how;
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << save.how;
+    }
+}
+
+TEST_F(Attributes, AnAclThatCannotBeKeptRefusesTheSave)
+{
+    const std::string acl = Acl({{kOwner, 6, kNoId}, {kUser, 4, kNobody}, {kGroup, 0, kNoId}, {kMask, 4, kNoId},
+                                 {kOthers, 0, kNoId}});
+    const std::string folder = root + "/folder", target = folder + "/t.hp";
+    fs::create_directory(folder);
+    const std::string earlier = korvane::ComposeTable(Lines({"=OLD EQU #1"})).bytes;
+    Spit(target, earlier, 0640);
+    if (!SetAttribute(target, "system.posix_acl_access", acl))
+        GTEST_SKIP() << "this file system keeps no ACL";
+    struct Case { int error; const char* says; };
+    for (const Case& c : {Case{EPERM, "Accès au fichier refusé."}, Case{EIO, "Erreur E/S : Input/output error."},
+                          Case{ENOSPC, "Disque plein."}}) {
+        const Ran ran = Cli({"convert", examplePath, target}, Failing("fsetxattr", c.error));
+        EXPECT_EQ(ran.status, 1) << c.says;
+        EXPECT_EQ(ran.err, "korvane-cli: " + target + ": " + c.says + "\n");
+        EXPECT_EQ(Slurp(target), earlier) << c.says;
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), acl) << c.says;
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << c.says;
+    }
+}
+
+TEST_F(Attributes, AReplacedFileTakesNoAclFromItsFolder)
+{
+    // A folder's default ACL is for new files: a replaced one stays as it was.
+    const std::string folder = root + "/folder";
+    const std::string target = folder + "/t.hp";
+    fs::create_directory(folder);
+    const std::string open = Acl({{kOwner, 7, kNoId}, {kUser, 6, kNobody}, {kGroup, 5, kNoId}, {kMask, 7, kNoId},
+                                  {kOthers, 5, kNoId}});
+    Spit(target, table, 0600);
+    ::removexattr(target.c_str(), "system.posix_acl_access");
+    if (!SetAttribute(folder, "system.posix_acl_default", open))
+        GTEST_SKIP() << "this file system keeps no ACL";
+    for (const bool named : {false, true}) {
+        platform::PreferNamedTemporaryFiles(named);
+        platform::SaveTextFile(target, "new");
+        platform::PreferNamedTemporaryFiles(false);
+        struct stat st {};
+        ::stat(target.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << (named ? "named" : "unnamed");
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), std::nullopt) << (named ? "named" : "unnamed");
+    }
+    // A new file takes it, as any program's would.
+    platform::SaveTextFile(folder + "/new.txt", "new");
+    EXPECT_NE(Attribute(folder + "/new.txt", "system.posix_acl_access"), std::nullopt);
+}
+
+// The errors that the class library has a code for, with the window's text
+// and korvane-cli's, which says what the path is; every other error keeps
+// its own identity and is told in the system's words.
+struct KnownError { int error; const char* window; const char* cli; };
+const KnownError kKnownErrors[] = {
+    {ENOENT, "Fichier introuvable", "Fichier introuvable"},
+    {ENOTDIR, "Nom de fichier incorrect", "Dossier introuvable"},
+    {ENAMETOOLONG, "Nom de fichier incorrect", "Nom de fichier incorrect"},
+    {EMFILE, "Trop de fichiers ouverts", "Trop de fichiers ouverts"},
+    {ENFILE, "Trop de fichiers ouverts", "Trop de fichiers ouverts"},
+    {EACCES, "Accès au fichier refusé", "Accès au fichier refusé"},
+    {EPERM, "Accès au fichier refusé", "Accès au fichier refusé"},
+    {EISDIR, "Accès au fichier refusé", "Accès au fichier refusé"},
+    {ETXTBSY, "Accès au fichier refusé", "Accès au fichier refusé"},
+    {EROFS, "Système de fichiers en lecture seule", "Système de fichiers en lecture seule"},
+    {ENOSPC, "Disque plein", "Disque plein"},
+    {EDQUOT, "Disque plein", "Disque plein"},
+    {EFBIG, "Disque plein", "Disque plein"},
+};
+
+std::pair<std::string, std::string> TextsOf(int error)
+{
+    for (const KnownError& known : kKnownErrors)
+        if (known.error == error)
+            return {known.window, known.cli};
+    const std::string own = std::string("Erreur E/S : ") + std::strerror(error);
+    return {own, own};
+}
+
+using InjectedFaults = Streams;
+
+TEST_F(InjectedFaults, EverySystemErrorOfASaveShowsItsOwnCause)
+{
+    const std::string folder = root + "/folder", target = folder + "/t.hp";
+    fs::create_directory(folder);
+    const std::string earlier = korvane::ComposeTable(Lines({"=OLD EQU #1"})).bytes;
+    // What a save lives through: an interrupted call is made again, and a
+    // folder with no unnamed files gets a named one.
+    auto survives = [](const std::string& call, int error) {
+        return error == EINTR && call != "fsync" && call != "rename"
+            ? true : call == "open" && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL);
+    };
+    for (const std::string call : {"fsync", "write", "rename", "open"}) {
+        for (int error = 1; error <= 133; ++error) {
+            Spit(target, earlier);
+            const Ran ran = Cli({"convert", examplePath, target}, Failing(call.c_str(), error));
+            const auto [window, cli] = TextsOf(error);
+            const std::string says = call == "open"  // no temporary file: refused for its folder
+                ? platform::DisplayText("Ne peut créer de fichier dans le dossier " + folder + " : " + window)
+                : platform::DisplayText(cli);
+            const std::string what = call + " failing with " + std::to_string(error) + " (" + std::strerror(error) + ")";
+            if (survives(call, error)) {
+                EXPECT_EQ(ran.status, 0) << what << ": " << ran.err;
+                EXPECT_EQ(Slurp(target), table) << what;
+            } else {
+                EXPECT_EQ(ran.status, 1) << what;
+                EXPECT_EQ(ran.err, "korvane-cli: " + target + ": " + says + "\n") << what;
+                EXPECT_EQ(Slurp(target), earlier) << what;
+            }
+            EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << what;
+        }
+    }
+    // The window's saves: the component's says the cause as korvane-cli's
+    // window text does; the text save keeps its stream messages.
+    const std::string text = folder + "/t.txt";
+    for (const std::string call : {"fsync", "write", "rename"}) {
+        for (const int error : {EIO, EROFS, ENETUNREACH, ENETDOWN, EISCONN, ESRCH, EACCES, ENOSPC}) {
+            const std::string what = call + " failing with " + std::strerror(error);
+            Spit(target, earlier);
+            const Ran saved = Cli({"table", examplePath, target}, Failing(call.c_str(), error, KORVANE_WINDOW_SAVES));
+            EXPECT_EQ(saved.out, TextsOf(error).first) << what;
+            EXPECT_EQ(Slurp(target), earlier) << what;
+            Spit(text, "earlier");
+            const Ran textSaved = Cli({"text", text}, Failing(call.c_str(), error, KORVANE_WINDOW_SAVES));
+            EXPECT_EQ(textSaved.out, "Erreur d'écriture dans le flux") << what;
+            EXPECT_EQ(Slurp(text), "earlier") << what;
+        }
+    }
+    fs::remove(text);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"});
+}
+
+TEST_F(Links, ThatLeadNowhereSayWhy)
+{
+    struct Case { const char* name; const char* leadsTo; const char* says; };
+    const Case cases[] = {
+        {"dangling.hp", "missing/t.hp", "Dossier introuvable."},
+        {"loop.hp", "loop.hp", "Erreur E/S : Too many levels of symbolic links."},
+    };
+    for (const Case& c : cases) {
+        const std::string link = root + "/" + c.name;
+        ASSERT_EQ(::symlink(c.leadsTo, link.c_str()), 0);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"convert", examplePath, link}, {"load", tablePath, link}, {"convert", link, root + "/out.hp"}}) {
+            const Ran ran = Cli(arguments);
+            const std::string& path = arguments[0] == "convert" && arguments[1] == link ? link : arguments[2];
+            EXPECT_EQ(ran.status, 1) << c.name << " " << arguments[0];
+            EXPECT_EQ(ran.err, "korvane-cli: " + path + ": " + c.says + "\n") << arguments[0] << " " << arguments[1];
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_FALSE(fs::exists(root + "/missing"));
+        EXPECT_FALSE(fs::exists(root + "/out.hp"));
+    }
+}
+
 // A save loop killed at random points, with unnamed and with named temporary
 // files: the old file is always one whole table. A kill may leave the save's
-// temporary file; the next save removes it, so after one more save the folder
-// holds the target alone.
-TEST_F(Streams, SigkillDuringSavesLeavesAWholeFileAndNothingElse)
+// temporary file under its dot name, beside the target; it stays, since a
+// save removes nothing by name, and the next save adds none of its own.
+TEST_F(Streams, SigkillDuringSavesLeavesAWholeFileAndAtMostItsTemporaries)
 {
     const std::string folder = root + "/folder";
     const std::string target = folder + "/t.hp";
@@ -834,13 +1221,16 @@ TEST_F(Streams, SigkillDuringSavesLeavesAWholeFileAndNothingElse)
         EXPECT_EQ(broken, 0) << kind;
         EXPECT_EQ(partial, 0) << "an unnamed temporary file was named before it was whole";
         EXPECT_EQ(Slurp(target), small) << kind;
-        EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << kind << ": the last save left a file";
+        EXPECT_EQ(afterLastSave, beforeLastSave) << kind << ": the last save left a file or removed one";
+        for (const std::string& name : temporaries())
+            EXPECT_TRUE(seen.count(name) == 1 && name.size() == 12 && name.rfind(".t.hp.", 0) == 0)
+                << kind << ": " << name << " is no temporary file of a killed save";
         fs::remove_all(folder);
     }
 }
 
-// Each save also removes what killed saves left: a live writer's temporary
-// file must never be taken for one, with unnamed or with named files.
+// Two writers of one target, with unnamed or with named temporary files:
+// neither takes the other's file, and the target is always one whole table.
 TEST_F(Streams, ConcurrentWritersLeaveOneWholeResult)
 {
     const std::string folder = root + "/folder";

@@ -225,7 +225,7 @@ const Case kCases[] = {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
          if (s.holder == INVALID_HANDLE_VALUE)
              s.skip = "cannot hold the target open";
-     }, ERROR_SHARING_VIOLATION, Fails::InWrite, 0},
+     }, platform::iocode::kSystemError, Fails::InWrite, 0},
     // A volume with no byte free: the temporary file is made, its write fails.
     {"FullDisk", [](Scene& s) { OnVolume(s, "KORVANE_FULL_FOLDER"); }, 101, Fails::InWrite, 0},
     // A volume with no file free: the target may be written, but in place a
@@ -259,7 +259,8 @@ std::string ComponentMessage(const Case& c, const Scene& scene)
     switch (c.fails) {
     case Fails::No: return "";
     case Fails::ForTheFolder: return platform::EFolderCreateError(U8(scene.folder), c.writeCode).Message();
-    default: return platform::InOutErrorMessage(c.writeCode);
+    // The one system error here: another program holds the target.
+    default: return platform::InOutErrorMessage(c.writeCode, ERROR_SHARING_VIOLATION);
     }
 }
 
@@ -436,6 +437,70 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + PathName(std::get<1>(info.param));
     });
 
+// The folder and name of the file a path leads to, as the system resolves it.
+fs::path FinalPlace(const fs::path& path)
+{
+    const HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring final(32768, L'\0');
+    final.resize(::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0));
+    ::CloseHandle(handle);
+    return fs::path(final).parent_path().filename() / fs::path(final).filename();
+}
+
+TEST(SymbolicLinks, ASaveReplacesTheFileALinkLeadsTo)
+{
+    // sa\NAME.hp -> ..\sb\NAME.hp, made by the harness on the host's side:
+    // Wine makes no symbolic link of its own.
+    const char* folder = std::getenv("KORVANE_LINK_FOLDER");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "KORVANE_LINK_FOLDER names no folder of links";
+    const fs::path links = FromU8(folder);
+    Scratch scratch;
+    const fs::path example = scratch.Root() / "entries.txt", input = scratch.Root() / "input.hp";
+    Spit(example, Slurp(KORVANE_EXAMPLES "/entries.txt"));
+    const platform::TStringList lines = korvane::ReadDefinitionFile(U8(example));
+    const std::string table = korvane::ComposeTable(lines).bytes;
+    Spit(input, table);
+    platform::TStringList loaded;
+    korvane::ReadTable(table, U8(input), loaded);
+
+    struct Save { const char* name; std::function<std::string(const std::string&)> run; std::string written; };
+    const Save saves[] = {
+        {"component", [&](const std::string& link) {
+             TRPLKorvane component(nullptr);
+             component.setListe(lines);
+             component.setFileName(link);
+             component.setConvert(true);
+             return std::string();
+         }, table},
+        {"text", [&](const std::string& link) {
+             platform::SaveTextFile(link, "text");
+             return std::string();
+         }, "text"},
+        {"convert", [&](const std::string& link) { return Cli(scratch.Root(), {"convert", U8(example), link}).err; },
+         table},
+        {"load", [&](const std::string& link) { return Cli(scratch.Root(), {"load", U8(input), link}).err; },
+         loaded.Text()},
+    };
+    for (const Save& save : saves) {
+        const fs::path link = links / "sa" / (std::string(save.name) + ".hp");
+        const fs::path real = links / "sb" / (std::string(save.name) + ".hp");
+        if (Slurp(real) != "earlier")
+            GTEST_SKIP() << "the harness made no fresh " << U8(real);
+        EXPECT_EQ(save.run(U8(link)), "") << save.name;
+        EXPECT_EQ(Slurp(real), save.written) << save.name << ": the file the link leads to";
+        EXPECT_EQ(FinalPlace(link), fs::path("sb") / real.filename()) << save.name << ": the link is no link now";
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(links / "sa"))
+        names.push_back(U8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"component.hp", "convert.hp", "load.hp", "text.hp"}));
+}
+
 // Names outside any ANSI code page, with spaces, through every way in.
 class UnicodeNames : public testing::Test {
 protected:
@@ -480,13 +545,11 @@ TEST_F(UnicodeNames, FileLayerReachesTheNamedFile)
     component.setLoad(true);
     EXPECT_EQ(component.liste().Count(), lines.Count());
 
-    platform::TUntypedFile file;
-    file.Assign(U8(folder / u8"absent é.hp"));
     try {
-        file.Reset(platform::TUntypedFile::Mode::ReadOnly);
+        platform::ReadFileUpTo(U8(folder / u8"absent é.hp"), 10);
         ADD_FAILURE() << "opened a missing file";
     } catch (const platform::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode(), 2);
+        EXPECT_EQ(e.ErrorCode(), platform::iocode::kFileNotFound);
     }
 }
 

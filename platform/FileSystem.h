@@ -1,0 +1,93 @@
+// The native half of the file layer: the calls each system's files make,
+// behind which Files.cpp states the rules once. Errors are the system's own
+// numbers (errno, or GetLastError's), 0 for none; FaultFor classifies them,
+// once, where the call returned. Internal to platform/.
+#pragma once
+
+#include "SysUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform::native {
+
+using Handle = std::intptr_t;  // a descriptor, or a HANDLE
+inline constexpr Handle kClosed = -1;
+
+FileFault FaultFor(int error, const std::string& path);
+
+// A path's folder and last name, and a name in a folder, in the system's
+// spelling of paths.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+std::string InFolder(const std::string& folder, const std::string& name);
+unsigned long ProcessId();
+
+// kClosed, with error, when the file, pipe or device cannot be opened.
+Handle OpenToRead(const std::string& path, int& error);
+bool IsFolder(Handle handle);
+// A regular file's size, to reserve room for it; 0 for anything else.
+std::size_t RegularSize(Handle handle);
+// At most size bytes, as they come: how many (0 at the end, which a closed
+// pipe is too), or -1 with error. An interrupted call is made again.
+std::ptrdiff_t ReadSome(Handle handle, char* buffer, std::size_t size, int& error);
+// Every byte, or the error; a write that makes no progress is a full disk.
+int WriteAll(Handle handle, const void* buffer, std::size_t count);
+int Close(Handle handle);
+Handle StandardInput();
+Handle StandardOutput();
+
+// Closes its handle when the scope ends, however it ends.
+class File {
+public:
+    explicit File(Handle handle) : handle_(handle) {}
+    ~File()
+    {
+        if (handle_ != kClosed)
+            Close(handle_);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    Handle Get() const { return handle_; }
+
+private:
+    Handle handle_;
+};
+
+// The replacing write.
+enum class Found { New, Folder, ReadOnlyFile, Stream, File };
+
+struct Target {
+    std::string path;        // the file to replace, after symbolic links
+    Found found = Found::New;
+    Handle stream = kClosed; // opened where it stands, for Found::Stream
+    // POSIX: what a replaced file keeps.
+    std::uint32_t mode = 0, owner = 0, group = 0;
+};
+
+// What a save of path meets; raises the refusals of links and of a folder
+// on the way that is missing or may not be searched.
+Target FindTarget(const std::string& path);
+// A new file in the target's folder with no name until PutInPlace gives it
+// one; kClosed with error, NoUnnamedFiles(error) where the system makes none.
+Handle CreateUnnamed(const Target& target, int& error);
+bool NoUnnamedFiles(int error);
+// A new file of that name, never an existing one (AlreadyExists(error)); on
+// POSIX, slot records it for the signal handlers that remove it.
+Handle CreateNamed(const std::string& name, const Target& target, int& slot, int& error);
+bool AlreadyExists(int error);
+void RemoveTemporary(const std::string& name, int& slot) noexcept;
+// Gives the new file what the replaced one had; 0 or why the save stops.
+int KeepAttributes(Handle handle, const Target& target);
+int Flush(Handle handle);
+// Closes the new file and puts it in the target's place, giving an unnamed
+// one a name first (newName, again while AlreadyExists); handle and
+// temporary tell the caller what is left to remove on failure.
+int PutInPlace(Handle& handle, std::string& temporary, int& slot, const Target& target,
+               const std::function<std::string()>& newName);
+// Makes the folder's entries last through a power loss; 0 or the error.
+int SyncFolder(const std::string& folder);
+
+}  // namespace platform::native

@@ -1,0 +1,130 @@
+// The replacing write's Windows steps: the file a link leads to, a named
+// temporary file, and ReplaceFile or MoveFileEx to put it in place.
+#include "FileSystem.h"
+#include "Windows.h"
+
+namespace platform::native {
+
+namespace {
+
+// The file that a save must replace: where path is a symbolic link, the file
+// it leads to, so the link stays a link; else path itself, as given.
+std::string FinalTarget(const std::string& path)
+{
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return path;  // nothing there yet, or nothing a link leads to
+    std::wstring final(32768, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    ::CloseHandle(handle);
+    if (length == 0 || length >= final.size())
+        return path;
+    final.resize(length);
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        final = L"\\" + final.substr(8);
+    else if (final.rfind(L"\\\\?\\", 0) == 0)
+        final = final.substr(4);
+    // The name as given, unless it leads elsewhere: messages then name it.
+    if (::CompareStringOrdinal(final.c_str(), -1, FullPath(Wide(path)).c_str(), -1, TRUE) == CSTR_EQUAL)
+        return path;
+    return Utf8(final);
+}
+
+HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition)
+{
+    return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+Target FindTarget(const std::string& path)
+{
+    Target target;
+    target.path = FinalTarget(path);
+    const DWORD attributes = ::GetFileAttributesW(Wide(target.path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND)
+            throw EInOutError(FaultFor(static_cast<int>(error), target.path));
+        const DWORD folder = ::GetFileAttributesW(Wide(FolderOf(target.path)).c_str());
+        if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
+            throw EInOutError(FaultFor(ERROR_PATH_NOT_FOUND, target.path));
+        return target;  // new
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        target.found = Found::Folder;
+        return target;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        target.found = Found::ReadOnlyFile;
+        return target;
+    }
+    const HANDLE probe = OpenHandle(target.path, GENERIC_WRITE, OPEN_EXISTING);
+    if (probe == INVALID_HANDLE_VALUE)
+        throw EInOutError(FaultFor(static_cast<int>(::GetLastError()), target.path));
+    if (::GetFileType(probe) != FILE_TYPE_DISK) {
+        target.found = Found::Stream;  // a device or a pipe: written in place
+        target.stream = reinterpret_cast<Handle>(probe);
+        return target;
+    }
+    ::CloseHandle(probe);
+    target.found = Found::File;
+    return target;
+}
+
+Handle CreateUnnamed(const Target&, int& error)
+{
+    error = ERROR_NOT_SUPPORTED;
+    return kClosed;
+}
+
+bool NoUnnamedFiles(int error) { return error == ERROR_NOT_SUPPORTED; }
+
+bool AlreadyExists(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+Handle CreateNamed(const std::string& name, const Target&, int&, int& error)
+{
+    const HANDLE handle = OpenHandle(name, GENERIC_WRITE, CREATE_NEW);
+    error = handle == INVALID_HANDLE_VALUE ? static_cast<int>(::GetLastError()) : 0;
+    return handle == INVALID_HANDLE_VALUE ? kClosed : reinterpret_cast<Handle>(handle);
+}
+
+void RemoveTemporary(const std::string& name, int&) noexcept
+{
+    ::DeleteFileW(Wide(name).c_str());
+}
+
+// ReplaceFile keeps the replaced file's attributes, security and creation
+// time itself.
+int KeepAttributes(Handle, const Target&) { return 0; }
+
+int Flush(Handle handle)
+{
+    return ::FlushFileBuffers(HandleOf(handle)) ? 0 : static_cast<int>(::GetLastError());
+}
+
+int PutInPlace(Handle& handle, std::string& temporary, int&, const Target& target,
+               const std::function<std::string()>&)
+{
+    const Handle closing = handle;
+    handle = kClosed;
+    if (const int error = Close(closing))
+        return error;
+    // A new file is moved into place, written through.
+    const std::wstring from = FullPath(Wide(temporary)), to = FullPath(Wide(target.path));
+    const BOOL replaced = target.found == Found::File
+        ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+        : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!replaced)
+        return static_cast<int>(::GetLastError());
+    temporary.clear();
+    return 0;
+}
+
+// MoveFileEx's MOVEFILE_WRITE_THROUGH has made the move last already.
+int SyncFolder(const std::string&) { return 0; }
+
+}  // namespace platform::native

@@ -1,0 +1,31 @@
+// One of the window's saves, for a test that runs it with a failing system
+// call: prints what it raised, or nothing.
+//   window_saves table LINES_FILE TARGET   (Save HP48 File, the component)
+//   window_saves text TARGET               (Save Text File)
+#include "Files.h"
+#include "SysUtils.h"
+#include "definitiontext.h"
+#include "rplkorvane.h"
+
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    const std::string save = argc > 1 ? argv[1] : "";
+    try {
+        if (save == "table" && argc == 4) {
+            korvane::TRPLKorvane component(nullptr);
+            component.setListe(korvane::ReadDefinitionFile(argv[2]));
+            component.setFileName(argv[3]);
+            component.setConvert(true);
+        } else if (save == "text" && argc == 3) {
+            platform::SaveTextFile(argv[2], "=A\tEQU #00001 *\r\n");
+        } else {
+            return 2;
+        }
+    } catch (const platform::Exception& e) {
+        std::cout << platform::ErrorText(e, platform::Detail::Window);
+    }
+    return 0;
+}
