@@ -8,6 +8,7 @@
 #include "controlbytes.h"
 #include "definitionline.h"
 #include "definitiontext.h"
+#include "fields.h"
 #include "layout.h"
 #include "lookup.h"
 #include "reader.h"
@@ -160,8 +161,7 @@ int Convert(const std::string& textPath, const std::string& tablePath, bool verb
             korvane::WriteTableFile(tablePath, table);
     });
     if (verbose)
-        std::fprintf(stderr, "entries: %d\nnibbles: %ld\nbytes: %zu\nbuckets:%s\n", table.entries, table.length,
-                     table.bytes.size(), table.moyenne.c_str());
+        std::cerr << korvane::FiguresText(korvane::FiguresOf(table));
     return 0;
 }
 
