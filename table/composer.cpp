@@ -34,33 +34,6 @@ std::string LineMessage(std::size_t line, const std::string& what)
 
 }  // namespace
 
-int CompareByValue(ValueKey a, ValueKey b)
-{
-    // Values compare as signed 32-bit numbers; the writer refuses any that
-    // would make this differ from the unsigned order.
-    const auto va = static_cast<std::int32_t>(a >> 32);
-    const auto vb = static_cast<std::int32_t>(b >> 32);
-    return va < vb ? -1 : (va > vb ? 1 : 0);
-}
-
-BucketKey BucketKeyOf(std::string_view name)
-{
-    // The reversed prefix packed with its first compared byte highest:
-    // for names of one length, comparing the numbers compares the bytes.
-    BucketKey key{name.size(), 0};
-    const std::size_t m = std::min<std::size_t>(8, name.size());
-    for (std::size_t j = 0; j < m; ++j)
-        key.prefix |= std::uint64_t{static_cast<unsigned char>(name[m - 1 - j])} << (8 * (7 - j));
-    return key;
-}
-
-int CompareInBucket(const BucketKey& a, const BucketKey& b)
-{
-    if (a.length != b.length)
-        return a.length < b.length ? -1 : 1;
-    return a.prefix < b.prefix ? -1 : (a.prefix > b.prefix ? 1 : 0);
-}
-
 long ObjectLength(const platform::TStrings& lines)
 {
     std::size_t nameBytes = 0;
@@ -125,9 +98,9 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     const std::size_t base = RecordBaseAt(count);
     text[base] = kRecordBase;
 
-    platform::TList buckets[kBuckets];
+    std::vector<std::uint32_t> buckets[kBuckets];
     for (int b = 0; b < kBuckets; ++b)
-        buckets[b].Reserve(bucketSizes[b]);
+        buckets[b].reserve(static_cast<std::size_t>(bucketSizes[b]));
     std::uint32_t r = kFirstRecordOffset;
     for (int i = 0; i < n; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
@@ -139,7 +112,7 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
         for (std::size_t k = 0; k < name.size(); ++k)
             PutField(record + RecordLength(k), static_cast<unsigned char>(name[k]), kByteWidth);
         r += static_cast<std::uint32_t>(RecordLength(name.size()));
-        buckets[entry.bucket].Add(i);
+        buckets[entry.bucket].push_back(static_cast<std::uint32_t>(i));
     }
 
     // The entries stand in for the names list: each holds its value and
@@ -149,13 +122,13 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     // entry numbers, 3526 lines); the sort moves keys by comparison results
     // alone, so the order is the same.
     const Entry* const e = entries.data();
-    platform::TListOf<ValueKey> all;
-    all.Reserve(n);
+    std::vector<ValueKey> all;
+    all.reserve(count);
     for (int i = 0; i < n; ++i)
-        all.Add(ValueKeyOf(e[i].value, static_cast<std::uint32_t>(i)));
-    all.Sort([](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
+        all.push_back(ValueKeyOf(e[i].value, static_cast<std::uint32_t>(i)));
+    QuickSort(all, [](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
     for (auto& bucket : buckets)
-        bucket.Sort([e](std::intptr_t a, std::intptr_t b) {
+        QuickSort(bucket, [e](std::uint32_t a, std::uint32_t b) {
             return CompareInBucket({e[a].length, e[a].prefix}, {e[b].length, e[b].prefix});
         });
 
@@ -165,14 +138,18 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     for (int b = 0; b < kBuckets; ++b) {
         const std::size_t slot = SlotAt(b);
         PutField(text + slot, static_cast<std::uint32_t>(p - slot), kSlotWidth);
-        for (int k = 0; k < buckets[b].Count(); ++k, p += kOffsetWidth)
-            PutField(text + p, e[buckets[b][k]].offset, kOffsetWidth);
+        for (const std::uint32_t i : buckets[b]) {
+            PutField(text + p, e[i].offset, kOffsetWidth);
+            p += kOffsetWidth;
+        }
         std::copy(kTerminator.begin(), kTerminator.end(), text + p);
         p += kOffsetWidth;
     }
     p = IndexAt(count);
-    for (int k = 0; k < all.Count(); ++k, p += kOffsetWidth)
-        PutField(text + p, e[IndexOf(all[k])].offset, kOffsetWidth);
+    for (const ValueKey key : all) {
+        PutField(text + p, e[IndexOf(key)].offset, kOffsetWidth);
+        p += kOffsetWidth;
+    }
 
     table.entries = n;
     table.length = static_cast<long>(t);
@@ -181,7 +158,7 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     table.bytes.resize(header + packed);
     for (int b = 0; b < kBuckets; ++b) {
         table.moyenne += ' ';
-        table.moyenne += std::to_string(buckets[b].Count());
+        table.moyenne += std::to_string(buckets[b].size());
     }
     return table;
 }
