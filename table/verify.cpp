@@ -364,6 +364,9 @@ struct TextCheck::State {
     {
         judged = true;
         if (2 * (otherBytes + sequence) > textBytes) {
+            // Its "lines" would be noise.
+            binary = true;
+            held.clear();
             NotText("trop de ses premiers octets ne sont pas du texte");
             return;
         }
@@ -377,7 +380,6 @@ struct TextCheck::State {
         if (notText)
             return;
         notText = true;
-        held.clear();
         sink({0, std::string("ni une table ni un texte de définitions : ") + why, FindingKind::Misread});
     }
 
@@ -392,6 +394,7 @@ struct TextCheck::State {
     bool judged = false;
     bool nul = false;           // the text has ended at a NUL
     bool notText = false;
+    bool binary = false;        // no text at all: its lines are not checked
 };
 
 TextCheck::TextCheck(FindingSink sink) : state_(std::make_unique<State>(std::move(sink))) {}
@@ -403,12 +406,17 @@ bool TextCheck::Feed(std::string_view piece)
     State& s = *state_;
     if (s.notText)
         return false;
+    // The text before a NUL is checked, and a NUL that more bytes follow
+    // makes the file no text.
     if (s.nul) {
         // Only NULs may follow the first, as some editors pad a text.
         if (piece.find_first_not_of('\0') != std::string_view::npos) {
             if (!s.judged)
                 s.Judge();
-            s.NotText("un octet nul précède la fin du fichier");
+            if (!s.binary) {
+                s.filter.Finish();
+                s.NotText("un octet nul précède la fin du fichier");
+            }
         }
         return !s.notText;
     }
@@ -427,14 +435,14 @@ bool TextCheck::Feed(std::string_view piece)
 void TextCheck::Finish()
 {
     State& s = *state_;
-    if (!s.notText)
+    if (!s.binary)
         s.filter.Finish();
     if (!s.judged)
         s.Judge();
-    if (s.notText)
+    if (s.binary)
         return;
     s.checker.Finish();
-    if (s.lines == 0)
+    if (s.lines == 0 && !s.notText)
         s.sink({0, "aucune ligne de définition : aucune ligne ne commence par « = »", FindingKind::Misread});
 }
 
