@@ -2,6 +2,7 @@
 
 #include "definitionline.h"
 #include "layout.h"
+#include "tablelimits.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,11 +27,6 @@ static_assert(sizeof(Entry) == 24);
 static_assert(kMaxNameLength <= 0xFFFF && kBuckets <= 0x100);
 // Entry numbers and record offsets stay below the object's length.
 static_assert(kMaxObjectNibbles <= 0xFFFFFFFF);
-
-std::string LineMessage(std::size_t line, const std::string& what)
-{
-    return "Ligne " + std::to_string(line) + " : " + what;
-}
 
 }  // namespace
 
@@ -68,13 +64,10 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
         const bool kept = !line.empty() && line[0] == '=';
         entry.value = ValueFrom(line, kept && name.size() > 2 ? name.size() - 2 : 0);
         const std::size_t number = lineNumbers ? (*lineNumbers)[static_cast<std::size_t>(i)] : static_cast<std::size_t>(i) + 1;
-        if (entry.value > kMaxValue) {
-            std::string hex;
-            AppendHex(hex, entry.value, 1);
-            throw ETableError(LineMessage(number, "la valeur #" + hex + " dépasse #FFFFF"));
-        }
+        if (entry.value > kMaxValue)
+            throw ETableError(limits::OnLine(number, limits::ValueTooLarge(entry.value)));
         if (name.size() > kMaxNameLength)
-            throw ETableError(LineMessage(number, "le nom dépasse 255 caractères (" + std::to_string(name.size()) + ")"));
+            throw ETableError(limits::OnLine(number, limits::NameTooLong(name.size())));
         nameBytes += name.size();
         entry.length = static_cast<std::uint16_t>(name.size());
         entry.prefix = BucketKeyOf(name).prefix;
@@ -83,7 +76,7 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     }
     const std::size_t t = layout::ObjectLength(count, nameBytes);
     if (t > kMaxObjectNibbles)
-        throw ETableError("La table dépasse 131071 quartets (" + std::to_string(t) + ")");
+        throw ETableError(limits::Sentence(limits::TableTooLong(t)));
 
     // The working text sits right after the file header in the result and
     // is packed in place, so the file's bytes need no buffer of their own.

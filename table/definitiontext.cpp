@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "definitionline.h"
 #include "layout.h"
+#include "tablelimits.h"
 #include "tableerror.h"
 
 #include <algorithm>
@@ -220,8 +221,7 @@ DefinitionText ReadText(const PieceReader& read)
         [&](std::string&& line, LinePlace place) {
             length += layout::EntryLength(NameIn(line).size());
             if (length > layout::kMaxObjectNibbles)
-                throw ETableError("Ligne " + std::to_string(place.number) + " : la table dépasse " +
-                                  std::to_string(layout::kMaxObjectNibbles) + " quartets");
+                throw ETableError(limits::OnLine(place.number, limits::TableTooLong()));
             text.lines.Append(std::move(line));
             text.places.push_back(place);
         },

@@ -5,11 +5,11 @@
 #include "order.h"
 #include "definitionline.h"
 #include "object.h"
+#include "tablelimits.h"
 #include "Files.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -241,22 +241,18 @@ void TextChecker::Check(std::string_view line, LinePlace place)
         report(FindingKind::Misread, "ligne coupée à " + Number(kMaxLineLength) + " caractères, sa fin est perdue");
 
     const std::string name = DefName(line);
-    const std::uint32_t value = DefValue(line);
+    const ValueText valueText = ValueTextFrom(line, 0);
+    const std::uint32_t value = valueText.value;
     if (name.empty())
         report(FindingKind::Misread, "le nom est vide");
     if (name.size() > kMaxNameLength)
-        report(FindingKind::Refused,
-               "le nom dépasse " + Number(kMaxNameLength) + " caractères (" + Number(name.size()) + ")");
+        report(FindingKind::Refused, limits::NameTooLong(name.size()));
 
-    constexpr std::string_view kKeyword = "EQU #";
-    const std::size_t keyword = line.find(kKeyword);
-    if (keyword == std::string_view::npos) {
-        report(FindingKind::Misread, "pas de « EQU # » : la valeur lue est 0");
+    if (valueText.keyword == std::string_view::npos) {
+        report(FindingKind::Misread, "pas de « " + std::string(kValueKeyword) + " » : la valeur lue est 0");
     } else {
-        const std::size_t digitsAt = keyword + kKeyword.size();
-        std::size_t digits = 0;
-        while (digitsAt + digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digitsAt + digits])))
-            ++digits;
+        const std::size_t digitsAt = valueText.keyword + kValueKeyword.size();
+        const std::size_t digits = valueText.digits;
         const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
         if (digits == 0 || digitsAt + digits < tokenEnd)
             report(FindingKind::Misread, "la valeur « " + EscapeControlBytes(line.substr(digitsAt, tokenEnd - digitsAt)) +
@@ -268,7 +264,7 @@ void TextChecker::Check(std::string_view line, LinePlace place)
             report(FindingKind::Style, "pas de tabulation après le nom");
     }
     if (value > kMaxValue)
-        report(FindingKind::Refused, "la valeur " + Hex(value) + " dépasse #FFFFF");
+        report(FindingKind::Refused, limits::ValueTooLarge(value));
 
     length_ += EntryLength(name.size());
     if (length_ > layout::kMaxObjectNibbles) {
@@ -287,8 +283,7 @@ void TextChecker::Check(std::string_view line, LinePlace place)
 void TextChecker::Finish()
 {
     if (overAt_)
-        sink_({overAt_, "la table dépasserait " + Number(layout::kMaxObjectNibbles) + " quartets (" + Number(length_) + ")",
-               FindingKind::Refused});
+        sink_({overAt_, limits::TableWouldBeTooLong(length_), FindingKind::Refused});
 }
 
 // Whether a file is a text at all is judged on its start, as git judges
