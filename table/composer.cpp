@@ -14,8 +14,7 @@ namespace {
 using namespace layout;
 
 // One entry of a write, kept small: a fresh page costs more than finding
-// the name in its line again (ComposeTable of 3526 lines: 648 us, 683 us
-// with the name's view in a 40-byte entry).
+// the name in its line again (docs/performance.md has the figures).
 struct Entry {
     std::uint64_t prefix = 0;  // of the bucket key
     std::uint32_t value = 0;
@@ -111,9 +110,8 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     // The entries stand in for the names list: each holds its value and
     // bucket key, so the orders are compared without copying a name.
     // Each key of the value sort carries its value above its entry number,
-    // so a comparison reads no other memory (648 us against 692 us sorting
-    // entry numbers, 3526 lines); the sort moves keys by comparison results
-    // alone, so the order is the same.
+    // so a comparison reads no other memory (docs/performance.md); the sort
+    // moves keys by comparison results alone, so the order is the same.
     const Entry* const e = entries.data();
     std::vector<ValueKey> all;
     all.reserve(count);

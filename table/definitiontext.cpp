@@ -100,7 +100,7 @@ void DefinitionFilter::Count(const char* from, const char* to)
     std::size_t breaks = s[0] == '\r' || (s[0] == '\n' && !afterCr_);
     // Every break byte, less every LF after a CR, summed in lanes of 8-bit
     // counters that cannot overflow: this vectorises, and measured eight
-    // times faster than a sum byte by byte (4 against 35 ms on 45 MB).
+    // times faster than a sum byte by byte (docs/performance.md).
     constexpr std::size_t kLanes = 32;
     constexpr std::size_t kRounds = 255;
     std::size_t i = 1;
