@@ -2,6 +2,8 @@
 #include "layout.h"
 #include "structuredump.h"
 #include "support.h"
+#include "tablefile.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,7 @@ namespace {
 
 std::vector<std::string> Listing(const std::string& bytes)
 {
-    return ToVector(ListStructure(bytes, "t.hp"));
+    return ListStructure(bytes, "t.hp");
 }
 
 std::string Repeat(const std::string& s, int count)

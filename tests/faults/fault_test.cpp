@@ -10,6 +10,8 @@
 #include "reader.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
+#include "textfile.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 
@@ -697,7 +699,7 @@ int Reap(pid_t pid)
 
 std::string DumpText(const std::string& bytes)
 {
-    const platform::TStringList listing = korvane::ListStructure(bytes, "");
+    const platform::TStringList listing = korvane::ToList(korvane::ListStructure(bytes, ""));
     std::string text;
     for (int i = 0; i < listing.Count(); ++i)
         text += listing.Strings(i) + "\n";

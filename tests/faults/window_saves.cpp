@@ -4,7 +4,7 @@
 //   window_saves text TARGET               (Save Text File)
 #include "Files.h"
 #include "SysUtils.h"
-#include "definitiontext.h"
+#include "textfile.h"
 #include "rplkorvane.h"
 
 #include <iostream>

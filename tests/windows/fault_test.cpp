@@ -9,6 +9,8 @@
 #include "definitiontext.h"
 #include "reader.h"
 #include "rplkorvane.h"
+#include "textfile.h"
+#include "lists.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
