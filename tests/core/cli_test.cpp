@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <sstream>
 #include <cstdio>
 #include <pty.h>
 #include <sys/stat.h>
@@ -230,6 +232,13 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
         {"find --value 1 t.hp A", "korvane-cli: find: --value takes the TABLE alone; usage: korvane-cli find "
                                   "--value '#HEX' TABLE"},
         {"check", "korvane-cli: check: missing arguments; usage: korvane-cli check FILE..."},
+        {"find --value '#1' --value '#2' t.hp", "korvane-cli: find: --value is given more than once"},
+        {"find t.hp --value", "korvane-cli: find: --value needs '#HEX' after it"},
+        {"load --lf=1 t.hp", "korvane-cli: load: --lf takes no value"},
+        {"find -value 1 t.hp", "korvane-cli: find: unknown option '-value'; did you mean '--value'?"},
+        {"convert -vx a b", "korvane-cli: convert: unknown option '-x'; did you mean '-v'?"},
+        {"help lode", "korvane-cli: help: unknown command 'lode'; did you mean 'load'?"},
+        {"help load dump", "korvane-cli: help: too many arguments; usage: korvane-cli help [COMMAND]"},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(folder, c.arguments);
@@ -245,20 +254,107 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
 TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
 {
     ScratchFolder folder;
-    for (const char* arguments : {"--help", "-h", "convert --help", "find t.hp -h"}) {
+    const char* const everyCommand[] = {"usage: korvane-cli convert [-v] TEXT TABLE\n",
+                                        "       korvane-cli load [--lf] TABLE [TEXT]\n",
+                                        "       korvane-cli dump TABLE\n",
+                                        "       korvane-cli check FILE...\n",
+                                        "       korvane-cli find TABLE NAME...\n",
+                                        "       korvane-cli find --value '#HEX' TABLE\n",
+                                        "       korvane-cli help [COMMAND]\n"};
+    for (const char* arguments : {"--help", "-h", "help", "frob --help"}) {
         const CliRun help = Cli(folder, arguments);
         EXPECT_EQ(help.status, 0) << arguments;
-        for (const char* line : {"usage: korvane-cli convert [-v] TEXT TABLE\n", "korvane-cli load [--lf] TABLE [TEXT]\n",
-                                 "korvane-cli dump TABLE\n", "korvane-cli check FILE...\n",
-                                 "korvane-cli find TABLE NAME...\n", "korvane-cli find --value '#HEX' TABLE\n"})
-            EXPECT_NE(help.out.find(line), std::string::npos) << line;
-        EXPECT_EQ(help.out.find("REQUIRED"), std::string::npos);
+        for (const char* line : everyCommand)
+            EXPECT_NE(help.out.find(line), std::string::npos) << arguments << ": " << line;
+    }
+    // One command's help is its synopsis and options alone.
+    struct Case { const char* arguments; const char* synopsis; const char* option; };
+    const Case cases[] = {
+        {"convert --help", "usage: korvane-cli convert [-v] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
+        {"help convert", "usage: korvane-cli convert [-v] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
+        {"load -h", "usage: korvane-cli load [--lf] TABLE [TEXT]\n\n", "\n  --lf            end lines"},
+        {"find t.hp -h", "usage: korvane-cli find TABLE NAME...\n       korvane-cli find --value '#HEX' TABLE\n\n",
+         "\n  --value '#HEX'  look up"},
+        {"dump --help", "usage: korvane-cli dump TABLE\n\n", "\n  -h, --help      print this help\n"},
+        {"help help", "usage: korvane-cli help [COMMAND]\n\n", "\n  -h, --help      print this help\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun help = Cli(folder, c.arguments);
+        EXPECT_EQ(help.status, 0) << c.arguments;
+        EXPECT_EQ(help.out.rfind(c.synopsis, 0), 0u) << c.arguments << ":\n" << help.out;
+        EXPECT_NE(help.out.find(c.option), std::string::npos) << c.arguments << ":\n" << help.out;
+        EXPECT_EQ(help.out.find("korvane-cli check"), std::string::npos) << c.arguments;
+        EXPECT_EQ(help.err, "") << c.arguments;
     }
 
     WriteFile(folder.Path("-dash.txt"), "=D EQU #4\n");
     EXPECT_EQ(Cli(folder, "convert -v -- -dash.txt -v").status, 0);
     EXPECT_EQ(ReadFile(folder.Path("-v")), testing_support::TableFrom({"=D EQU #4"}));
     EXPECT_EQ(Cli(folder, "find -- -v D").out, "=D\tEQU #00004 *\n");
+}
+
+// The words korvane-cli's help lists: its commands (for no command), or a
+// command's option spellings.
+std::set<std::string> Listed(const ScratchFolder& folder, const std::string& command)
+{
+    std::set<std::string> words;
+    std::istringstream help(Cli(folder, "help " + command).out);
+    for (std::string line; std::getline(help, line);) {
+        if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ')
+            continue;
+        const std::string label = line.substr(2, line.find("  ", 2) - 2);
+        if (command.empty() && label[0] != '-') {
+            words.insert(label);
+        } else if (!command.empty() && label[0] == '-') {
+            std::istringstream spellings(label);
+            for (std::string word; spellings >> word;)
+                if (word[0] == '-')
+                    words.insert(word.substr(0, word.find(',')));
+        }
+    }
+    return words;
+}
+
+// What the bash completion offers for the words typed, the last one being
+// completed.
+std::set<std::string> Offered(const ScratchFolder& folder, const std::vector<std::string>& typed)
+{
+    std::string words = "korvane-cli";
+    for (const std::string& w : typed)
+        words += " '" + w + "'";
+    const std::string script = folder.Path("complete.sh");
+    WriteFile(script, "source '" KORVANE_COMPLETION "'\nCOMP_WORDS=(" + words +
+                          ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_korvane_cli\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n");
+    // Run from an empty folder, so that no file name is offered.
+    std::filesystem::create_directories(folder.Path("empty"));
+    FILE* pipe = ::popen(("cd '" + folder.Path("empty") + "' && bash ../complete.sh 2>&1").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    ::pclose(pipe);
+    std::remove(script.c_str());
+    std::set<std::string> offered;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            offered.insert(line);
+    return offered;
+}
+
+TEST(CommandLine, CompletionOffersWhatTheHelpLists)
+{
+    ScratchFolder folder;
+    std::set<std::string> commands = Listed(folder, "");
+    ASSERT_TRUE(commands.count("convert") && commands.count("help")) << commands.size();
+    EXPECT_EQ(Offered(folder, {"help", ""}), commands);
+    commands.insert({"--help", "--version"});
+    EXPECT_EQ(Offered(folder, {""}), commands);
+    for (const std::string& command : Listed(folder, "")) {
+        const std::set<std::string> options = Listed(folder, command);
+        EXPECT_TRUE(options.count("--help") && options.count("--")) << command;
+        EXPECT_EQ(Offered(folder, {command, "-"}), options) << command;
+    }
 }
 
 TEST(CommandLine, GuardRailsRefuseAndWriteNothing)

@@ -1,0 +1,29 @@
+// The one table of korvane-cli's commands: the help, the hints of a usage
+// error, the dispatch and the bash completion's words all follow it.
+#include "commands.h"
+
+namespace cli {
+
+const std::vector<Command>& Commands()
+{
+    static const std::vector<Command> commands{
+        {"convert", {"convert [-v] TEXT TABLE"}, "write the definition lines of TEXT as the table file TABLE",
+         {{"-v", "--verbose", nullptr, "print entries, nibbles, bytes and bucket counts to standard error"}},
+         2, 2, RunConvert},
+        {"load", {"load [--lf] TABLE [TEXT]"}, "write the entries of TABLE as definition lines, in value order",
+         {{nullptr, "--lf", nullptr, "end lines with LF instead of CR LF"}},
+         1, 2, RunLoad},
+        {"dump", {"dump TABLE"}, "list the raw structure of TABLE", {}, 1, 1, RunDump},
+        {"check", {"check FILE..."}, "report what is wrong in each table file or definitions text", {},
+         1, kMany, RunCheck},
+        {"find", {"find TABLE NAME...", "find --value '#HEX' TABLE"},
+         "print the entries of TABLE with each NAME, or with the value HEX",
+         {{nullptr, "--value", "'#HEX'", "look up by value instead of by name"}},
+         1, kMany, RunFind, ValidateFind},
+        {"help", {"help [COMMAND]"}, "print the synopsis and options of COMMAND, or of every command", {},
+         0, 1, RunHelp, ValidateHelp},
+    };
+    return commands;
+}
+
+}  // namespace cli
