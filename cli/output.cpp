@@ -20,7 +20,7 @@ std::string Joined(const platform::TStrings& lines, const char* end, bool toTerm
 {
     std::string out;
     for (int i = 0; i < lines.Count(); ++i) {
-        out += toTerminal ? korvane::EscapeControlBytes(lines.Get(i)) : lines.Get(i);
+        out += toTerminal ? korvane::EscapeControlText(lines.Get(i)) : lines.Get(i);
         out += end;
     }
     return out;

@@ -529,6 +529,12 @@ TEST(CommandLine, TerminalsShowControlBytesEscaped)
     EXPECT_NE(dump.out.find("\n00001 " + shown + "\n"), std::string::npos) << dump.out;
     EXPECT_EQ(dump.out.find('\x1B'), std::string::npos);
 
+    // A UTF-8 name stays whole, though its bytes after the first are 0x80 to 0x9F.
+    const std::string utf8 = "\xC3\x80\xC5\x92\xE2\x82\xAC";  // ÀŒ€
+    WriteFile(folder.Path("utf8.hp"), korvane::ComposeTable(testing_support::Lines({"=" + utf8 + " EQU #2"})).bytes);
+    EXPECT_EQ(CliOnTerminal(folder, {"load", "utf8.hp"}).out, "=" + utf8 + "\tEQU #00002 *\r\n");
+    EXPECT_NE(CliOnTerminal(folder, {"dump", "utf8.hp"}).out.find("\n00002 " + utf8 + "\n"), std::string::npos);
+
     // To a pipe the bytes stay exact.
     EXPECT_EQ(Cli(folder, "load t.hp").out, "=" + raw + "\tEQU #00001 *\r\n");
 
