@@ -342,9 +342,24 @@ std::set<std::string> Offered(const ScratchFolder& folder, const std::vector<std
     return offered;
 }
 
-TEST(CommandLine, CompletionOffersWhatTheHelpLists)
+// The manual spells a dash as "\-".
+std::string Roff(const std::string& word)
+{
+    std::string out;
+    for (const char c : word)
+        out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+}
+
+// The bash completion and the manual page hold what the table of commands
+// holds, as the help lists it: every command and each command's options.
+TEST(CommandLine, CompletionAndManualHoldWhatTheHelpLists)
 {
     ScratchFolder folder;
+    const std::string manual = ReadFile(KORVANE_MANUAL);
+    ASSERT_FALSE(manual.empty());
+    // A TAB would show as blanks: the manual writes it out.
+    EXPECT_EQ(manual.find('\t'), std::string::npos);
     std::set<std::string> commands = Listed(folder, "");
     ASSERT_TRUE(commands.count("convert") && commands.count("help")) << commands.size();
     EXPECT_EQ(Offered(folder, {"help", ""}), commands);
@@ -354,6 +369,9 @@ TEST(CommandLine, CompletionOffersWhatTheHelpLists)
         const std::set<std::string> options = Listed(folder, command);
         EXPECT_TRUE(options.count("--help") && options.count("--")) << command;
         EXPECT_EQ(Offered(folder, {command, "-"}), options) << command;
+        EXPECT_NE(manual.find(".B korvane-cli " + command), std::string::npos) << command;
+        for (const std::string& option : options)
+            EXPECT_NE(manual.find(Roff(option)), std::string::npos) << command << ' ' << option;
     }
 }
 
