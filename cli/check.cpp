@@ -1,5 +1,6 @@
 // check: what is wrong in table files and definitions texts, one finding a
-// line on standard output; failures to read go to standard error.
+// line on standard output as it is found; failures to read go to standard
+// error.
 #include "commands.h"
 #include "Files.h"
 #include "Paths.h"
@@ -7,50 +8,60 @@
 #include "reader.h"
 #include "verify.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace cli {
 
 namespace {
 
 constexpr auto kTableLimit = static_cast<std::size_t>(korvane::layout::kMaxTableFileSize);
 
-// The findings of one file, as lines of text.
-std::string CheckFile(const std::string& path)
+// Checks one file, handing each finding's line to report and calling flush
+// after each piece of input.
+template <class Report, class Flush>
+void CheckFile(const std::string& path, Report&& report, Flush&& flush)
 {
     std::string head = On(path, false, [&] {
         return path == kStandard ? platform::ReadStandardInput(kTableLimit) : platform::ReadFileUpTo(path, kTableLimit);
     });
-    std::string out;
     if (korvane::StartsAsTable(head)) {
-        for (const korvane::Finding& f : korvane::VerifyTable(head))
-            out += Shown(path) + ": nibble " + std::to_string(f.where) + ": " + f.message + '\n';
-        return out;
-    }
-    korvane::TextChecker checker;
-    korvane::DefinitionFilter filter([&](std::string&& line, korvane::LinePlace place) { checker.Check(line, place); },
-                                     true);
-    if (head.size() <= kTableLimit) {
-        filter.Feed(head);  // the whole text
-    } else if (path == kStandard) {
-        // The rest of a long text is still to be read.
-        if (filter.Feed(head))
-            On(path, false, [&] {
-                platform::ReadStandardInputPieces([&](std::string_view piece) { filter.Feed(piece); });
-            });
-    } else if (platform::IsRegularFile(path)) {
-        // Read again from the start, in pieces, so memory stays flat.
-        std::string().swap(head);
-        On(path, false, [&] {
-            platform::ReadTextFilePieces(path, [&](std::string_view piece) { filter.Feed(piece); });
+        korvane::VerifyTable(head, [&](korvane::Finding&& f) {
+            report(Shown(path) + ": nibble " + std::to_string(f.where) + ": " + f.message + '\n');
         });
-    } else {
-        // A pipe cannot be read again, and what was read of it is gone.
-        throw Failure{path, "Texte trop long pour être vérifié depuis un tube ou un périphérique : "
-                            "donnez le fichier, ou passez-le sur l'entrée standard."};
+        return;
     }
-    filter.Finish();
-    for (const korvane::Finding& f : checker.Finish())
-        out += Shown(path) + ':' + std::to_string(f.where) + ": " + f.message + '\n';
-    return out;
+    korvane::TextCheck check([&](korvane::Finding&& f) {
+        report(Shown(path) + (f.where ? ':' + std::to_string(f.where) : std::string()) + ": " + f.message + '\n');
+    });
+    auto feed = [&](std::string_view piece) {
+        check.Feed(piece);
+        flush();
+    };
+    feed(head);
+    if (head.size() > kTableLimit && head.find('\0') == std::string::npos) {
+        if (path == kStandard) {
+            // The rest of a long text is still to be read.
+            On(path, false, [&] { platform::ReadStandardInputPieces(feed); });
+        } else if (platform::IsRegularFile(path)) {
+            // Read again from the start, in pieces, past what was read.
+            std::size_t skip = head.size();
+            std::string().swap(head);
+            On(path, false, [&] {
+                platform::ReadTextFilePieces(path, [&](std::string_view piece) {
+                    const std::size_t skipped = std::min(skip, piece.size());
+                    skip -= skipped;
+                    if (skipped < piece.size())
+                        feed(piece.substr(skipped));
+                });
+            });
+        } else {
+            // A pipe cannot be read again, and what was read of it is gone.
+            throw Failure{path, "Texte trop long pour être vérifié depuis un tube ou un périphérique : "
+                                "donnez le fichier, ou passez-le sur l'entrée standard."};
+        }
+    }
+    check.Finish();
 }
 
 }  // namespace
@@ -58,14 +69,23 @@ std::string CheckFile(const std::string& path)
 int RunCheck(const Request& request)
 {
     int status = 0;
+    std::string out;
+    // Written a piece of input at a time, so the first findings show at once
+    // and a text of any length costs no memory of its findings.
+    auto flush = [&] {
+        if (!out.empty())
+            Write(kStandard, std::exchange(out, std::string()));
+    };
+    auto report = [&](std::string&& line) {
+        status = 1;
+        out += line;
+    };
     for (const std::string& path : request.arguments) {
         try {
-            const std::string out = CheckFile(path);
-            if (!out.empty()) {
-                status = 1;
-                Write(kStandard, out);
-            }
+            CheckFile(path, report, flush);
+            flush();
         } catch (const Failure& f) {
+            flush();
             Say(f.path, f.message);
             status = 1;
         }

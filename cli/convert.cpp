@@ -2,12 +2,12 @@
 #include "commands.h"
 #include "composer.h"
 #include "definitiontext.h"
+#include "fields.h"
 #include "Files.h"
 #include "Paths.h"
 #include "reader.h"
 #include "rplkorvane.h"
 
-#include <cstdio>
 #include <iostream>
 #include <vector>
 
@@ -58,8 +58,7 @@ int RunConvert(const Request& request)
             korvane::WriteTableFile(tablePath, table);
     });
     if (request.Has("--verbose"))
-        std::fprintf(stderr, "entries: %d\nnibbles: %ld\nbytes: %zu\nbuckets:%s\n", table.entries, table.length,
-                     table.bytes.size(), table.moyenne.c_str());
+        std::cerr << korvane::FiguresText(korvane::FiguresOf(table));
     return 0;
 }
 
