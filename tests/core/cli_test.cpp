@@ -10,7 +10,11 @@
 #include <set>
 #include <sstream>
 #include <cstdio>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -47,6 +51,17 @@ CliRun Cli(const ScratchFolder& folder, const std::string& arguments, const std:
     return run;
 }
 
+// In a child process: becomes korvane-cli with these arguments.
+[[noreturn]] void ExecCli(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv{const_cast<char*>(KORVANE_CLI)};
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(KORVANE_CLI, argv.data());
+    ::_exit(127);
+}
+
 // Runs korvane-cli with its standard output and error on a pseudo-terminal
 // in raw mode, so that what it writes arrives byte for byte.
 CliRun CliOnTerminal(const ScratchFolder& folder, std::vector<std::string> arguments)
@@ -56,12 +71,8 @@ CliRun CliOnTerminal(const ScratchFolder& folder, std::vector<std::string> argum
     int terminal = -1;
     const pid_t pid = ::forkpty(&terminal, nullptr, &raw, nullptr);
     if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(KORVANE_CLI)};
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
         if (::chdir(folder.Root().c_str()) == 0)
-            ::execv(KORVANE_CLI, argv.data());
+            ExecCli(arguments);
         ::_exit(127);
     }
     CliRun run{-1, "", ""};
@@ -74,6 +85,96 @@ CliRun CliOnTerminal(const ScratchFolder& folder, std::vector<std::string> argum
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+// korvane-cli with its standard input on a pipe from this process, and its
+// standard output on another pipe or on /dev/null. Whatever happens in the
+// test, it is ended and waited for when this goes out of scope.
+class PipedCli {
+public:
+    PipedCli(std::vector<std::string> arguments, bool readOutput)
+    {
+        std::signal(SIGPIPE, SIG_IGN);  // a child that ends early makes a write fail, not this process
+        int input[2], output[2] = {-1, -1};
+        if (::pipe(input) != 0 || (readOutput && ::pipe(output) != 0))
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(input[0], 0);
+            const int out = readOutput ? output[1] : ::open("/dev/null", O_WRONLY);
+            ::dup2(out, 1);
+            for (int fd : {input[0], input[1], output[0], output[1], out})
+                if (fd > 2)
+                    ::close(fd);
+            ExecCli(arguments);
+        }
+        ::close(input[0]);
+        in_ = input[1];
+        if (readOutput) {
+            ::close(output[1]);
+            out_ = output[0];
+        }
+    }
+    ~PipedCli()
+    {
+        CloseInput();
+        if (pid_ > 0 && !waited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0)
+            ::close(out_);
+    }
+    PipedCli(const PipedCli&) = delete;
+    PipedCli& operator=(const PipedCli&) = delete;
+
+    bool Send(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t put = ::write(in_, bytes.data(), bytes.size());
+            if (put <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(put));
+        }
+        return true;
+    }
+    void CloseInput()
+    {
+        if (in_ >= 0)
+            ::close(in_);
+        in_ = -1;
+    }
+    // The output up to its first line break; a guard, not a measure, ends
+    // the wait for a program that would print nothing before its input ends.
+    std::string FirstLine()
+    {
+        std::string line;
+        char c;
+        while (line.find('\n') == std::string::npos) {
+            pollfd ready{out_, POLLIN, 0};
+            if (::poll(&ready, 1, 20000) != 1 || ::read(out_, &c, 1) != 1)
+                break;
+            line += c;
+        }
+        return line;
+    }
+    // The exit status, and the largest resident size it reached, in KiB.
+    int Wait(long& peakKiB)
+    {
+        CloseInput();
+        int status = 0;
+        rusage usage{};
+        ::wait4(pid_, &status, 0, &usage);
+        waited_ = true;
+        peakKiB = usage.ru_maxrss;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    bool waited_ = false;
+};
 
 std::string Said(const std::string& path, const std::string& message)
 {
@@ -478,6 +579,28 @@ TEST(CommandLine, CheckReportsEachFindingWithItsPlace)
     EXPECT_NE(bad2.out.find("bad.txt:3: le nom A est déjà défini ligne 1\n"), std::string::npos) << bad2.out;
     EXPECT_EQ(bad2.out.find("good"), std::string::npos);
     EXPECT_EQ(bad2.err, Said("missing.txt", "Fichier introuvable."));
+}
+
+// Findings go out as they are found: the first while the input is still
+// coming (once it is longer than any table, so it cannot be one), and an
+// endless stream of bad lines costs no more memory than a few.
+TEST(CommandLine, CheckStreamsFindingsInFlatMemory)
+{
+    std::string piece;
+    for (int i = 0; i < 10000; ++i)
+        piece += "=X EQU #1G\n";
+    {
+        PipedCli check({"check", "-"}, true);
+        ASSERT_TRUE(check.Send(piece));
+        EXPECT_EQ(check.FirstLine(),
+                  "-:1: la valeur « 1G » n'est pas toute en chiffres hexadécimaux : elle est lue #00001\n");
+    }
+    PipedCli check({"check", "-"}, false);
+    for (int i = 0; i < 300 && check.Send(piece); ++i) {
+    }
+    long peakKiB = 0;
+    EXPECT_EQ(check.Wait(peakKiB), 1);
+    EXPECT_LT(peakKiB, 64 * 1024) << "3 million bad lines";
 }
 
 TEST(CommandLine, CheckReadsALongTextWholeWhateverItComesThrough)
