@@ -7,8 +7,13 @@ namespace cli {
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands{
-        {"convert", {"convert [-v] TEXT TABLE"}, "write the definition lines of TEXT as the table file TABLE",
-         {{"-v", "--verbose", nullptr, "print entries, nibbles, bytes and bucket counts to standard error"}},
+        {"convert", {"convert [-v] [-q] [--strict] TEXT TABLE"},
+         "write the definition lines of TEXT as the table file TABLE",
+         {{"-v", "--verbose", nullptr, "print entries, nibbles, bytes and bucket counts to standard error"},
+          {"-q", "--quiet", nullptr, "print no warning"},
+          {nullptr, "--strict", nullptr,
+           "refuse a text with a line the table would hold otherwise than it reads (each warning an error): "
+           "nothing is written"}},
          2, 2, RunConvert},
         {"load", {"load [--lf] TABLE [TEXT]"}, "write the entries of TABLE as definition lines, in value order",
          {{nullptr, "--lf", nullptr, "end lines with LF instead of CR LF"}},

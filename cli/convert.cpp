@@ -6,6 +6,7 @@
 #include "Files.h"
 #include "Paths.h"
 #include "reader.h"
+#include "verify.h"
 #include "rplkorvane.h"
 
 #include <iostream>
@@ -40,17 +41,37 @@ int RunConvert(const Request& request)
     const korvane::DefinitionText text = On(textPath, false, [&] { return korvane::ReadDefinitionText(textPath); });
     if (korvane::StartsAsTable(text.start))
         throw Failure{textPath, "Est une table, pas un texte de définitions (load la lit)."};
+    // A line that convert reads otherwise than it plainly says is warned
+    // about with its line, or refused under --strict; style alone is not.
+    const bool strict = request.Has("--strict");
+    const bool quiet = request.Has("--quiet");
+    std::size_t told = 0;
+    auto tell = [&](std::size_t line, const std::string& warning, const std::string& error) {
+        ++told;
+        if (strict || !quiet)
+            std::cerr << "korvane-cli: " << Shown(textPath) << (line ? ':' + std::to_string(line) : std::string())
+                      << ": " << (strict ? error : "Avertissement : " + warning) << '\n';
+    };
+    korvane::TextChecker checker([&](korvane::Finding&& f) {
+        if (f.kind == korvane::FindingKind::Misread)
+            tell(f.where, f.message, f.message);
+    });
     std::vector<std::size_t> numbers;
-    for (const korvane::LinePlace& place : text.places) {
+    for (int i = 0; i < text.lines.Count(); ++i) {
+        const korvane::LinePlace& place = text.places[static_cast<std::size_t>(i)];
         numbers.push_back(place.number);
-        if (place.cut)
-            std::cerr << "korvane-cli: " << Shown(textPath) << ':' << place.number
-                      << ": Avertissement : ligne coupée à " << korvane::kMaxLineLength << " caractères\n";
+        if (place.cut) {
+            const std::string cut = "ligne coupée à " + std::to_string(korvane::kMaxLineLength) + " caractères";
+            tell(place.number, cut, cut);
+        }
+        checker.Check(text.lines.Get(i), {place.number, false});  // its cut is told above
     }
     if (text.lines.Count() == 0)
-        Say(textPath, "Avertissement : aucune ligne de définition, la table écrite est vide");
+        tell(0, "aucune ligne de définition, la table écrite est vide", "aucune ligne de définition");
 
     const korvane::ComposedTable table = On(textPath, false, [&] { return korvane::ComposeTable(text.lines, &numbers); });
+    if (strict && told > 0)
+        throw Failure{tablePath, "Rien n'est écrit (--strict)."};
     On(tablePath, true, [&] {
         if (tablePath == kStandard)
             platform::WriteStandardOutput(table.bytes);

@@ -12,7 +12,7 @@ _korvane_cli()
     if [[ $current == -* ]]; then
         local options=""
         case $command in
-            convert) options="-v --verbose" ;;
+            convert) options="-v --verbose -q --quiet --strict" ;;
             load) options="--lf" ;;
             find) options="--value" ;;
         esac

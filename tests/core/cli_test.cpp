@@ -323,7 +323,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
         {"frob", "korvane-cli: unknown command 'frob'; did you mean 'find'?"},
         {"lode t.hp", "korvane-cli: unknown command 'lode'; did you mean 'load'?"},
         {"--verbose", "korvane-cli: unknown option '--verbose'; did you mean '--version'?"},
-        {"convert onlyone", "korvane-cli: convert: missing arguments; usage: korvane-cli convert [-v] TEXT TABLE"},
+        {"convert onlyone", "korvane-cli: convert: missing arguments; usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE"},
         {"load a b c", "korvane-cli: load: too many arguments; usage: korvane-cli load [--lf] TABLE [TEXT]"},
         {"convert -x a b", "korvane-cli: convert: unknown option '-x'; did you mean '-v'?"},
         {"load --ft t.hp", "korvane-cli: load: unknown option '--ft'; did you mean '--lf'?"},
@@ -355,7 +355,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
 TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
 {
     ScratchFolder folder;
-    const char* const everyCommand[] = {"usage: korvane-cli convert [-v] TEXT TABLE\n",
+    const char* const everyCommand[] = {"usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n",
                                         "       korvane-cli load [--lf] TABLE [TEXT]\n",
                                         "       korvane-cli dump TABLE\n",
                                         "       korvane-cli check FILE...\n",
@@ -371,8 +371,8 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
     // One command's help is its synopsis and options alone.
     struct Case { const char* arguments; const char* synopsis; const char* option; };
     const Case cases[] = {
-        {"convert --help", "usage: korvane-cli convert [-v] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
-        {"help convert", "usage: korvane-cli convert [-v] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
+        {"convert --help", "usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
+        {"help convert", "usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
         {"load -h", "usage: korvane-cli load [--lf] TABLE [TEXT]\n\n", "\n  --lf            end lines"},
         {"find t.hp -h", "usage: korvane-cli find TABLE NAME...\n       korvane-cli find --value '#HEX' TABLE\n\n",
          "\n  --value '#HEX'  look up"},
@@ -519,13 +519,18 @@ TEST(CommandLine, NoSilentChanges)
     WriteFile(folder.Path("long.txt"), "* c\n=A EQU #1\r\n" + longLine + "\n=" + std::string(4200, 'N') + "\n");
     const CliRun cut = Cli(folder, "convert long.txt long.hp");
     EXPECT_EQ(cut.status, 1);  // the name of line 4 is too long for the format
+    // Line 3 loses its value with its end.
+    const std::string noValue = ": Avertissement : pas de « EQU # » : la valeur lue est 0\n";
     EXPECT_EQ(cut.err, "korvane-cli: long.txt:3: Avertissement : ligne coupée à 4096 caractères\n"
-                       "korvane-cli: long.txt:4: Avertissement : ligne coupée à 4096 caractères\n" +
+                       "korvane-cli: long.txt:3" + noValue +
+                       "korvane-cli: long.txt:4: Avertissement : ligne coupée à 4096 caractères\n"
+                       "korvane-cli: long.txt:4" + noValue +
                            Said("long.txt", "Ligne 4 : le nom dépasse 255 caractères (4095)"));
     WriteFile(folder.Path("long.txt"), "=A EQU #1\n" + longLine + "\n");
     const CliRun kept = Cli(folder, "convert long.txt long.hp");
     EXPECT_EQ(kept.status, 0);
-    EXPECT_EQ(kept.err, "korvane-cli: long.txt:2: Avertissement : ligne coupée à 4096 caractères\n");
+    EXPECT_EQ(kept.err, "korvane-cli: long.txt:2: Avertissement : ligne coupée à 4096 caractères\n"
+                        "korvane-cli: long.txt:2" + noValue);
     platform::TStringList cutLines = testing_support::Lines({"=A EQU #1"});
     cutLines.Append(longLine.substr(0, 4096));
     EXPECT_EQ(ReadFile(folder.Path("long.hp")), korvane::ComposeTable(cutLines).bytes);
@@ -533,6 +538,81 @@ TEST(CommandLine, NoSilentChanges)
     // A byte-order mark hides no definition.
     WriteFile(folder.Path("bom.txt"), "\xEF\xBB\xBF=A EQU #1\r\n=B EQU #2\r\n");
     EXPECT_EQ(Cli(folder, "convert bom.txt -").out, testing_support::TableFrom({"=A EQU #1", "=B EQU #2"}));
+}
+
+// convert warns of every line whose entry differs from what the line
+// plainly says, with the file's own line numbers, and writes the same bytes
+// as ever; -q silences it, --strict makes each warning an error and writes
+// nothing. A style the format reads as meant (a space for the TAB) is no
+// warning, and a refusal stays the one error it was.
+TEST(CommandLine, ConvertWarnsOfMisreadLinesAndStrictRefusesThem)
+{
+    ScratchFolder folder;
+    const std::string text = "* misread lines\n"
+                             "=SPACED    EQU   #0ABC\n"
+                             "=T\tEQU\t#5 *\n"
+                             "=L\tequ #5\n"
+                             "=Z\tEQU #31ZZ\n"
+                             "=W\tEQU #100000001\n"
+                             "=\tEQU #5 *\n"
+                             "=D\tEQU #1\n"
+                             "=S EQU #5\n"
+                             "=D\tEQU #2\n";
+    WriteFile(folder.Path("w.txt"), text);
+    struct Told { int line; const char* message; };
+    const Told told[] = {
+        {2, "pas de « EQU # » : la valeur lue est 0"},
+        {3, "pas de « EQU # » : la valeur lue est 0"},
+        {4, "pas de « EQU # » : la valeur lue est 0"},
+        {5, "la valeur « 31ZZ » n'est pas toute en chiffres hexadécimaux : elle est lue #00031"},
+        {6, "la valeur a 9 chiffres : seuls les 8 derniers comptent, elle est lue #00001"},
+        {7, "le nom est vide"},
+        {10, "le nom D est déjà défini ligne 8"},
+    };
+    std::string warnings, errors;
+    for (const Told& t : told) {
+        const std::string where = "korvane-cli: w.txt:" + std::to_string(t.line) + ": ";
+        warnings += where + "Avertissement : " + t.message + "\n";
+        errors += where + t.message + "\n";
+    }
+    platform::TStringList kept;
+    korvane::KeepDefinitionLines(text, kept);
+
+    const CliRun warned = Cli(folder, "convert w.txt w.hp");
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err, warnings);
+    EXPECT_EQ(ReadFile(folder.Path("w.hp")), korvane::ComposeTable(kept).bytes);  // as the window writes them
+
+    const CliRun quiet = Cli(folder, "convert -q w.txt q.hp");
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(ReadFile(folder.Path("q.hp")), korvane::ComposeTable(kept).bytes);
+
+    WriteFile(folder.Path("old.hp"), "old table");
+    for (const char* arguments : {"convert --strict w.txt old.hp", "convert -q --strict w.txt old.hp"}) {
+        const CliRun strict = Cli(folder, arguments);
+        EXPECT_EQ(strict.status, 1) << arguments;
+        EXPECT_EQ(strict.err, errors + Said("old.hp", "Rien n'est écrit (--strict).")) << arguments;
+    }
+    EXPECT_EQ(ReadFile(folder.Path("old.hp")), "old table");
+    WriteFile(folder.Path("none.txt"), "* no definition\n");
+    EXPECT_EQ(Cli(folder, "convert --strict none.txt old.hp").err,
+              Said("none.txt", "aucune ligne de définition") + Said("old.hp", "Rien n'est écrit (--strict)."));
+
+    // A refused line is refused once; the misreading before it is still told.
+    WriteFile(folder.Path("big.txt"), "=A\tEQU #1G\n=B\tEQU #100000\n");
+    const CliRun refused = Cli(folder, "convert big.txt old.hp");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "korvane-cli: big.txt:1: Avertissement : la valeur « 1G » n'est pas toute en chiffres "
+                           "hexadécimaux : elle est lue #00001\n" +
+                               Said("big.txt", "Ligne 2 : la valeur #100000 dépasse #FFFFF."));
+
+    // Clean lines and the style alone give no word, strict or not.
+    WriteFile(folder.Path("clean.txt"), "=A\tEQU #1 *\n=S EQU #5\n");
+    const CliRun clean = Cli(folder, "convert --strict clean.txt clean.hp");
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.err, "");
+    EXPECT_EQ(ReadFile(folder.Path("clean.hp")), testing_support::TableFrom({"=A\tEQU #1 *", "=S EQU #5"}));
 }
 
 TEST(CommandLine, EndlessInputIsRefusedOrEndsAtItsFirstNul)
