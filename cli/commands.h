@@ -24,6 +24,7 @@ int RunLoad(const Request& request);
 int RunDump(const Request& request);
 int RunCheck(const Request& request);
 int RunFind(const Request& request);
+int RunInfo(const Request& request);
 void ValidateFind(const Request& request);
 int RunHelp(const Request& request);
 void ValidateHelp(const Request& request);

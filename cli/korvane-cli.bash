@@ -4,7 +4,7 @@
 _korvane_cli()
 {
     local current=${COMP_WORDS[COMP_CWORD]} command=${COMP_WORDS[1]}
-    local commands="convert load dump check find help"
+    local commands="convert load dump check find info help"
     if [ "$COMP_CWORD" -eq 1 ]; then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$current"))
         return
@@ -14,6 +14,7 @@ _korvane_cli()
         case $command in
             convert) options="-v --verbose -q --quiet --strict" ;;
             load) options="--lf" ;;
+            dump) options="--fields" ;;
             find) options="--value" ;;
         esac
         COMPREPLY=($(compgen -W "$options -h --help --" -- "$current"))

@@ -319,7 +319,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
     ScratchFolder folder;
     struct Case { const char* arguments; const char* first; };
     const Case cases[] = {
-        {"", "korvane-cli: a command is required: convert, load, dump, check or find"},
+        {"", "korvane-cli: a command is required: convert, load, dump, check, find or info"},
         {"frob", "korvane-cli: unknown command 'frob'; did you mean 'find'?"},
         {"lode t.hp", "korvane-cli: unknown command 'lode'; did you mean 'load'?"},
         {"--verbose", "korvane-cli: unknown option '--verbose'; did you mean '--version'?"},
@@ -357,10 +357,11 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
     ScratchFolder folder;
     const char* const everyCommand[] = {"usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n",
                                         "       korvane-cli load [--lf] TABLE [TEXT]\n",
-                                        "       korvane-cli dump TABLE\n",
+                                        "       korvane-cli dump [--fields] TABLE\n",
                                         "       korvane-cli check FILE...\n",
                                         "       korvane-cli find TABLE NAME...\n",
                                         "       korvane-cli find --value '#HEX' TABLE\n",
+                                        "       korvane-cli info TABLE...\n",
                                         "       korvane-cli help [COMMAND]\n"};
     for (const char* arguments : {"--help", "-h", "help", "frob --help"}) {
         const CliRun help = Cli(folder, arguments);
@@ -376,7 +377,8 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
         {"load -h", "usage: korvane-cli load [--lf] TABLE [TEXT]\n\n", "\n  --lf            end lines"},
         {"find t.hp -h", "usage: korvane-cli find TABLE NAME...\n       korvane-cli find --value '#HEX' TABLE\n\n",
          "\n  --value '#HEX'  look up"},
-        {"dump --help", "usage: korvane-cli dump TABLE\n\n", "\n  -h, --help      print this help\n"},
+        {"dump --help", "usage: korvane-cli dump [--fields] TABLE\n\n", "\n  --fields        one line"},
+        {"info -h", "usage: korvane-cli info TABLE...\n\n", "\n  -h, --help      print this help\n"},
         {"help help", "usage: korvane-cli help [COMMAND]\n\n", "\n  -h, --help      print this help\n"},
     };
     for (const Case& c : cases) {
@@ -715,6 +717,86 @@ TEST(CommandLine, CheckReadsALongTextWholeWhateverItComesThrough)
         else
             EXPECT_NE(run.err.find(c.err), std::string::npos) << c.arguments << ": " << run.err;
     }
+}
+
+// dump --fields: a line per field, OFFSET, DIGITS, FIELD and MEANING between
+// TABs, the offsets tiling the object; on a damaged table, what it can read
+// and then the reader's refusal.
+TEST(CommandLine, DumpFieldsTilesTheObjectAndStopsWhereTheReaderDoes)
+{
+    ScratchFolder folder;
+    const std::string table = testing_support::TableFrom({"=B EQU #2", "=A EQU #1"});
+    WriteFile(folder.Path("t.hp"), table);
+    const CliRun fields = Cli(folder, "dump --fields t.hp");
+    EXPECT_EQ(fields.status, 0);
+    EXPECT_EQ(fields.err, "");
+    EXPECT_EQ(fields.out.rfind("0\tEEB20\tprolog\t#02BEE\n5\t27200\tsize\t626\n10\t2\tmarker\t2\n11\t20000\tcount\t2\n"
+                               "16\t0010\tslot 0\t256\n",
+                               0),
+              0u)
+        << fields.out;
+    EXPECT_NE(fields.out.find("\n337\tA0000\tbucket 13 offset\t10\n342\t00000\tbucket 13 end\t0\n"), std::string::npos);
+    EXPECT_NE(fields.out.find("\n602\tA0000\tindex 0\t10\n607\t10000\tindex 1\t1\n612\t0\trecord base\t0\n"
+                              "613\t20000\trecord 0 value\t#00002\n618\t10\trecord 0 name length\t1\n"
+                              "620\t24\trecord 0 name\tB\n"),
+              std::string::npos);
+    std::size_t next = 0, lines = 0;
+    std::istringstream rows(fields.out);
+    for (std::string row; std::getline(rows, row); ++lines) {
+        std::vector<std::string> cells;
+        std::istringstream split(row);
+        for (std::string cell; std::getline(split, cell, '\t');)
+            cells.push_back(cell);
+        ASSERT_GE(cells.size(), 3u) << row;
+        EXPECT_EQ(std::stoul(cells[0]), next) << row;
+        next += cells[1].size();
+    }
+    EXPECT_EQ(next, 631u);  // T for two one-letter names
+    EXPECT_EQ(lines, 4u + 64 + 66 + 2 + 1 + 3 * 2);
+
+    // A name's TAB or line break would split its line: it is shown escaped, and
+    // on a terminal its control bytes are too.
+    WriteFile(folder.Path("odd.hp"), korvane::ComposeTable(testing_support::Lines({"=X\x1B[2J\n EQU #1"})).bytes);
+    EXPECT_NE(Cli(folder, "dump --fields odd.hp").out.find("\trecord 0 name\tX\x1B[2J\\x0A\n"), std::string::npos);
+    EXPECT_NE(CliOnTerminal(folder, {"dump", "--fields", "odd.hp"}).out.find("\trecord 0 name\tX\\x1B[2J\\x0A\n"),
+              std::string::npos);
+
+    // Cut inside the records: the fields before the cut, then the refusal.
+    WriteFile(folder.Path("cut.hp"), table.substr(0, 8 + 310));
+    const CliRun cut = Cli(folder, "dump --fields cut.hp");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, Said("cut.hp", "N'est pas une table de définitions valide."));
+    EXPECT_EQ(cut.out, fields.out.substr(0, fields.out.find("613\t")) + "613\t2000010\tpast the records\t\n");
+}
+
+// info: the figures convert -v gives, read from the table; with several
+// tables each line begins with the table's path, and one that cannot be
+// read does not stop the others.
+TEST(CommandLine, InfoGivesTheFiguresOfEachTable)
+{
+    ScratchFolder folder;
+    WriteFile(folder.Path("two.txt"), "=B EQU #2\n=A EQU #1\n");
+    const CliRun convert = Cli(folder, "convert -v two.txt two.hp");
+    ASSERT_EQ(convert.status, 0);
+    WriteFile(folder.Path("empty.hp"), testing_support::TableFrom({}));
+    WriteFile(folder.Path("junk.hp"), "not a table at all");
+
+    const CliRun one = Cli(folder, "info two.hp");
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, convert.err);
+    EXPECT_EQ(Cli(folder, "info - < two.hp").out, convert.err);
+
+    const CliRun several = Cli(folder, "info two.hp junk.hp empty.hp");
+    EXPECT_EQ(several.status, 1);
+    EXPECT_EQ(several.err, Said("junk.hp", "N'est pas une table de définitions valide."));
+    std::string expected;
+    std::istringstream lines(convert.err);
+    for (std::string line; std::getline(lines, line);)
+        expected += "two.hp: " + line + "\n";
+    expected += "empty.hp: entries: 0\nempty.hp: nibbles: 593\nempty.hp: bytes: 305\nempty.hp: buckets:";
+    for (int b = 0; b < 64; ++b)
+        expected += " 0";
+    EXPECT_EQ(several.out, expected + "\n");
 }
 
 TEST(CommandLine, FindPrintsEveryEntryOfANameOrValue)
