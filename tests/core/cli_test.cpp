@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
-#include <cstdio>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -105,6 +106,11 @@ public:
             for (int fd : {input[0], input[1], output[0], output[1], out})
                 if (fd > 2)
                     ::close(fd);
+            // Under AddressSanitizer, freed memory waits in a quarantine of
+            // 256 MiB: a peak is then the program's only with a small one.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string options = (asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=4";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             ExecCli(arguments);
         }
         ::close(input[0]);
