@@ -64,7 +64,7 @@ int RunConvert(const Request& request)
             const std::string cut = "ligne coupée à " + std::to_string(korvane::kMaxLineLength) + " caractères";
             tell(place.number, cut, cut);
         }
-        checker.Check(text.lines.Get(i), {place.number, false});  // its cut is told above
+        checker.Check(text.lines.Strings(i), {place.number, false});  // its cut is told above
     }
     if (text.lines.Count() == 0)
         tell(0, "aucune ligne de définition, la table écrite est vide", "aucune ligne de définition");
