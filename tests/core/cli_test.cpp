@@ -9,13 +9,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <sstream>
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -87,43 +84,35 @@ CliRun CliOnTerminal(const ScratchFolder& folder, std::vector<std::string> argum
     return run;
 }
 
-// korvane-cli with its standard input on a pipe from this process, and its
-// standard output on another pipe or on /dev/null. Whatever happens in the
-// test, it is ended and waited for when this goes out of scope.
+// korvane-cli with its standard input and output on pipes of this process.
+// Whatever happens in the test, it is ended and waited for when this goes
+// out of scope.
 class PipedCli {
 public:
-    PipedCli(std::vector<std::string> arguments, bool readOutput)
+    explicit PipedCli(std::vector<std::string> arguments)
     {
         std::signal(SIGPIPE, SIG_IGN);  // a child that ends early makes a write fail, not this process
-        int input[2], output[2] = {-1, -1};
-        if (::pipe(input) != 0 || (readOutput && ::pipe(output) != 0))
+        int input[2], output[2];
+        if (::pipe(input) != 0 || ::pipe(output) != 0)
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(input[0], 0);
-            const int out = readOutput ? output[1] : ::open("/dev/null", O_WRONLY);
-            ::dup2(out, 1);
-            for (int fd : {input[0], input[1], output[0], output[1], out})
-                if (fd > 2)
-                    ::close(fd);
-            // Under AddressSanitizer, freed memory waits in a quarantine of
-            // 256 MiB: a peak is then the program's only with a small one.
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            const std::string options = (asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=4";
-            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+            ::dup2(output[1], 1);
+            for (int fd : {input[0], input[1], output[0], output[1]})
+                ::close(fd);
             ExecCli(arguments);
         }
         ::close(input[0]);
+        ::close(output[1]);
         in_ = input[1];
-        if (readOutput) {
-            ::close(output[1]);
-            out_ = output[0];
-        }
+        out_ = output[0];
     }
     ~PipedCli()
     {
-        CloseInput();
-        if (pid_ > 0 && !waited_) {
+        if (in_ >= 0)
+            ::close(in_);
+        if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
@@ -143,12 +132,6 @@ public:
         }
         return true;
     }
-    void CloseInput()
-    {
-        if (in_ >= 0)
-            ::close(in_);
-        in_ = -1;
-    }
     // The output up to its first line break; a guard, not a measure, ends
     // the wait for a program that would print nothing before its input ends.
     std::string FirstLine()
@@ -163,23 +146,11 @@ public:
         }
         return line;
     }
-    // The exit status, and the largest resident size it reached, in KiB.
-    int Wait(long& peakKiB)
-    {
-        CloseInput();
-        int status = 0;
-        rusage usage{};
-        ::wait4(pid_, &status, 0, &usage);
-        waited_ = true;
-        peakKiB = usage.ru_maxrss;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
 
 private:
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;
-    bool waited_ = false;
 };
 
 std::string Said(const std::string& path, const std::string& message)
@@ -667,28 +638,34 @@ TEST(CommandLine, CheckReportsEachFindingWithItsPlace)
     EXPECT_NE(bad2.out.find("bad.txt:3: le nom A est déjà défini ligne 1\n"), std::string::npos) << bad2.out;
     EXPECT_EQ(bad2.out.find("good"), std::string::npos);
     EXPECT_EQ(bad2.err, Said("missing.txt", "Fichier introuvable."));
+
+    // What load refuses, check does not pass.
+    std::string garbage;
+    for (int i = 0; i < 300; ++i)
+        garbage += static_cast<char>((i * 7919 + 13) % 256);
+    WriteFile(folder.Path("garbage.hp"), garbage);
+    WriteFile(folder.Path("empty.txt"), "");
+    WriteFile(folder.Path("noname.txt"), "=\tEQU #5 *\n");
+    const CliRun refused = Cli(folder, "check garbage.hp empty.txt noname.txt");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "garbage.hp: ni une table ni un texte de définitions : trop de ses premiers octets ne sont "
+                           "pas du texte\n"
+                           "empty.txt: aucune ligne de définition : aucune ligne ne commence par « = »\n"
+                           "noname.txt:1: le nom est vide\n");
 }
 
 // Findings go out as they are found: the first while the input is still
-// coming (once it is longer than any table, so it cannot be one), and an
-// endless stream of bad lines costs no more memory than a few.
-TEST(CommandLine, CheckStreamsFindingsInFlatMemory)
+// coming, once it is longer than any table, so that it cannot be one.
+// (CheckCommand.MillionsOfFindingsCostNoMemoryOfTheirNumber bounds the memory.)
+TEST(CommandLine, CheckWritesTheFirstFindingWhileTheInputStillComes)
 {
     std::string piece;
     for (int i = 0; i < 10000; ++i)
         piece += "=X EQU #1G\n";
-    {
-        PipedCli check({"check", "-"}, true);
-        ASSERT_TRUE(check.Send(piece));
-        EXPECT_EQ(check.FirstLine(),
-                  "-:1: la valeur « 1G » n'est pas toute en chiffres hexadécimaux : elle est lue #00001\n");
-    }
-    PipedCli check({"check", "-"}, false);
-    for (int i = 0; i < 300 && check.Send(piece); ++i) {
-    }
-    long peakKiB = 0;
-    EXPECT_EQ(check.Wait(peakKiB), 1);
-    EXPECT_LT(peakKiB, 64 * 1024) << "3 million bad lines";
+    PipedCli check({"check", "-"});
+    ASSERT_TRUE(check.Send(piece));
+    EXPECT_EQ(check.FirstLine(),
+              "-:1: la valeur « 1G » n'est pas toute en chiffres hexadécimaux : elle est lue #00001\n");
 }
 
 TEST(CommandLine, CheckReadsALongTextWholeWhateverItComesThrough)
