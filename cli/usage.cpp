@@ -2,9 +2,8 @@
 
 #include "commands.h"
 
-#include <iostream>
-
 #include <algorithm>
+#include <iostream>
 
 namespace cli {
 
