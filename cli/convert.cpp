@@ -6,8 +6,9 @@
 #include "Files.h"
 #include "Paths.h"
 #include "reader.h"
+#include "tablefile.h"
+#include "textfile.h"
 #include "verify.h"
-#include "rplkorvane.h"
 
 #include <iostream>
 #include <vector>

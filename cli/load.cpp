@@ -1,6 +1,7 @@
 // load: a table file back to definition lines, in value order.
 #include "commands.h"
 #include "reader.h"
+#include "tablefile.h"
 
 namespace cli {
 

@@ -4,6 +4,7 @@
 #include "controlbytes.h"
 #include "layout.h"
 #include "reader.h"
+#include "tablefile.h"
 
 #include <iostream>
 
