@@ -746,6 +746,13 @@ TEST(CommandLine, DumpFieldsTilesTheObjectAndStopsWhereTheReaderDoes)
     EXPECT_NE(CliOnTerminal(folder, {"dump", "--fields", "odd.hp"}).out.find("\trecord 0 name\tX\\x1B[2J\\x0A\n"),
               std::string::npos);
 
+    // check and dump --fields speak of the same nibbles.
+    std::string damaged = table;
+    damaged[8 + 5] = static_cast<char>(damaged[8 + 5] ^ 0x01);  // the marker, nibble 10, becomes 3
+    WriteFile(folder.Path("damaged.hp"), damaged);
+    EXPECT_EQ(Cli(folder, "check damaged.hp").out, "damaged.hp: nibble 10: le marqueur est 3 au lieu de 2\n");
+    EXPECT_NE(Cli(folder, "dump --fields damaged.hp").out.find("\n10\t3\tmarker\t3\n"), std::string::npos);
+
     // Cut inside the records: the fields before the cut, then the refusal.
     WriteFile(folder.Path("cut.hp"), table.substr(0, 8 + 310));
     const CliRun cut = Cli(folder, "dump --fields cut.hp");
