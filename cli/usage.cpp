@@ -2,6 +2,8 @@
 
 #include "commands.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <iostream>
 
@@ -79,48 +81,106 @@ UsageError UnknownCommand(const std::string& name)
     return UsageError("unknown command '" + name + "'; did you mean '" + Nearest(name, names) + "'?");
 }
 
-void Take(Request& request, const Command& command, const Option& option, const std::string* value)
+// The words of a command's line for CLI11, once the table finds no fault in
+// its options. CLI11 2.1 alone would name faults by kind rather than in the
+// order of the line, in its own words, and would take "---x" or "-!x" for
+// arguments and "--lf=" for "--lf": this walk names the first fault.
+std::vector<std::string> Checked(const Command& command, const std::vector<std::string>& arguments)
 {
-    const std::string name = option.longName;
-    if (!option.valueName) {
-        if (value)
-            throw UsageError(std::string(command.name) + ": " + name + " takes no value");
-        request.flags.push_back(name);  // a flag may come twice: it means the same
-        return;
+    std::vector<std::string> words;
+    std::vector<std::string> given;  // the options with a value met so far
+    const auto take = [&](const Option& option, const std::string* value) {
+        const std::string name = option.longName;
+        if (!option.valueName) {
+            if (value)
+                throw UsageError(std::string(command.name) + ": " + name + " takes no value");
+            return;  // a flag may come twice: it means the same
+        }
+        if (!value)
+            throw UsageError(std::string(command.name) + ": " + name + " needs " + option.valueName + " after it");
+        if (std::find(given.begin(), given.end(), name) != given.end())
+            throw UsageError(std::string(command.name) + ": " + name + " is given more than once");
+        given.push_back(name);
+    };
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        words.push_back(a);
+        const auto next = [&]() -> const std::string* {
+            if (i + 1 == arguments.size())
+                return nullptr;
+            words.push_back(arguments[++i]);
+            return &words.back();
+        };
+        if (a == "--") {
+            words.insert(words.end(), arguments.begin() + i + 1, arguments.end());
+            break;
+        }
+        if (a.size() < 2 || a[0] != '-')
+            continue;
+        if (a[1] == '-') {
+            const std::size_t equals = a.find('=');
+            const Option* option = command.Find(std::string_view(a).substr(0, equals));
+            if (!option)
+                throw UnknownOption(command, a);
+            if (equals == std::string::npos) {
+                take(*option, option->valueName ? next() : nullptr);
+            } else {
+                const std::string value = a.substr(equals + 1);
+                take(*option, &value);
+                if (value.empty()) {  // CLI11 would take the next word for it
+                    words.back() = option->longName;
+                    words.push_back("");
+                }
+            }
+            continue;
+        }
+        for (std::size_t k = 1; k < a.size(); ++k) {
+            const std::string spelling = {'-', a[k]};
+            const Option* option = command.Find(spelling);
+            if (!option)
+                throw UnknownOption(command, k == 1 ? a : spelling);  // "-value" is no run of flags
+            if (option->valueName) {
+                const std::string rest = a.substr(k + 1);
+                take(*option, rest.empty() ? next() : &rest);
+                break;
+            }
+            take(*option, nullptr);
+        }
     }
-    if (!value)
-        throw UsageError(std::string(command.name) + ": " + name + " needs " + option.valueName + " after it");
-    if (request.Value(name))
-        throw UsageError(std::string(command.name) + ": " + name + " is given more than once");
-    request.values.emplace_back(name, *value);
+    return words;
 }
 
-// One option argument of command: "--name", "--name=value", "-abc", each
-// option that takes a value followed by it.
-void TakeOption(Request& request, const Command& command, const std::vector<std::string>& arguments, std::size_t& i)
+// The options and arguments of command, as CLI11 reads the words the table let
+// through. One App per command rather than subcommands: CLI11 2.1 hands what
+// follows "--" in a subcommand to its parent.
+void Read(Request& request, const Command& command, std::vector<std::string> words)
 {
-    const std::string& a = arguments[i];
-    const auto next = [&]() -> const std::string* { return i + 1 < arguments.size() ? &arguments[++i] : nullptr; };
-    if (a[1] == '-') {
-        const std::size_t equals = a.find('=');
-        const Option* option = command.Find(std::string_view(a).substr(0, equals));
-        if (!option)
-            throw UnknownOption(command, a);
-        const std::string value = equals == std::string::npos ? "" : a.substr(equals + 1);
-        Take(request, command, *option, equals != std::string::npos ? &value : option->valueName ? next() : nullptr);
-        return;
+    CLI::App app;
+    app.set_help_flag();                      // the table's help, found before
+    app.allow_windows_style_options(false);  // "/lf" is a path, also on Windows
+    app.allow_extras();                       // where CLI11 keeps the "--" that ends options
+    for (const Option& o : command.options) {
+        const std::string names = (o.shortName ? std::string(o.shortName) + "," : "") + o.longName;
+        if (o.valueName)
+            app.add_option(names);
+        else
+            app.add_flag(names);
     }
-    for (std::size_t k = 1; k < a.size(); ++k) {
-        const std::string spelling = {'-', a[k]};
-        const Option* option = command.Find(spelling);
-        if (!option)
-            throw UnknownOption(command, k == 1 ? a : spelling);  // "-value" is no run of flags
-        if (option->valueName) {
-            const std::string rest = a.substr(k + 1);
-            Take(request, command, *option, rest.empty() ? next() : &rest);
-            return;
-        }
-        Take(request, command, *option, nullptr);
+    app.add_option("arguments", request.arguments);
+    std::reverse(words.begin(), words.end());  // CLI11 takes them last first
+    try {
+        app.parse(words);
+    } catch (const CLI::ParseError&) {
+        throw Misused(command, "unreadable arguments");  // not reached: the walk refuses first
+    }
+    for (const Option& o : command.options) {
+        const CLI::Option* option = app.get_option(o.longName);
+        if (option->count() == 0)
+            continue;
+        if (o.valueName)
+            request.values.emplace_back(o.longName, option->results().front());
+        else
+            request.flags.push_back(o.longName);
     }
 }
 
@@ -239,16 +299,7 @@ Request Parse(const std::vector<std::string>& arguments)
         throw UnknownCommand(first);
     request.command = command;
 
-    bool options = true;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (options && a == "--")
-            options = false;
-        else if (options && a.size() > 1 && a[0] == '-')
-            TakeOption(request, *command, arguments, i);
-        else
-            request.arguments.push_back(a);
-    }
+    Read(request, *command, Checked(*command, arguments));
     const std::size_t count = request.arguments.size();
     if (count < command->least)
         throw Misused(*command, "missing arguments");

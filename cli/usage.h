@@ -1,7 +1,7 @@
 // The command line of korvane-cli: the commands it knows, and what a list
-// of arguments asks for. The help, the hints of a usage error and the
-// dispatch all come from the one table of commands. Usage errors name what
-// was wrong and what was nearest.
+// of arguments asks for. The help, the hints of a usage error, the dispatch and
+// the options CLI11 reads all come from the one table of commands. Usage
+// errors name what was wrong and what was nearest.
 #pragma once
 
 #include <cstddef>
