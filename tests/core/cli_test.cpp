@@ -317,6 +317,15 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
         {"load --lf=1 t.hp", "korvane-cli: load: --lf takes no value"},
         {"find -value 1 t.hp", "korvane-cli: find: unknown option '-value'; did you mean '--value'?"},
         {"convert -vx a b", "korvane-cli: convert: unknown option '-x'; did you mean '-v'?"},
+        // Where CLI11 alone would read otherwise: an option it takes for an
+        // argument, an empty value, faults named by kind rather than in order.
+        {"load ---x t.hp", "korvane-cli: load: unknown option '---x'; did you mean '--lf'?"},
+        {"dump '-!x' t.hp", "korvane-cli: dump: unknown option '-!x'; did you mean '--help'?"},
+        {"load --lf= t.hp", "korvane-cli: load: --lf takes no value"},
+        {"find --value= t.hp", "korvane-cli: find: '' is not a hexadecimal value such as '#2C5'"},
+        {"convert -vxy a b", "korvane-cli: convert: unknown option '-x'; did you mean '-v'?"},
+        {"load --frob --lf=1 t.hp", "korvane-cli: load: unknown option '--frob'; did you mean '--lf'?"},
+        {"find --value 1 --frob --value 2 t.hp", "korvane-cli: find: unknown option '--frob'; did you mean '--help'?"},
         {"help lode", "korvane-cli: help: unknown command 'lode'; did you mean 'load'?"},
         {"help load dump", "korvane-cli: help: too many arguments; usage: korvane-cli help [COMMAND]"},
     };
