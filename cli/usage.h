@@ -1,34 +1,74 @@
-// The command line of korvane-cli: its synopsis, and what a list of
-// arguments asks for. Usage errors name what was wrong and what was nearest.
+// The command line of korvane-cli: the commands it knows, and what a list
+// of arguments asks for. The help, the hints of a usage error, the dispatch and
+// the options CLI11 reads all come from the one table of commands. Usage
+// errors name what was wrong and what was nearest.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
-
-extern const char* const kHelp;
 
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-struct Request {
-    std::string command;  // a subcommand, "help" or "version"
-    std::vector<std::string> arguments;
-    bool verbose = false;
-    bool lf = false;
-    std::optional<std::string> value;
+struct Option {
+    const char* shortName;  // "-v", or null
+    const char* longName;   // "--verbose"
+    const char* valueName;  // what follows an option that takes a value, else null
+    const char* help;
 };
+
+struct Request;
+
+struct Command {
+    const char* name;
+    std::vector<const char*> synopses;  // each after "korvane-cli "
+    const char* summary;
+    std::vector<Option> options;
+    std::size_t least, most;  // arguments
+    int (*run)(const Request&);
+    // Further rules on the arguments, raising UsageError; may be null.
+    void (*validate)(const Request&) = nullptr;
+
+    const Option* Find(std::string_view spelling) const;  // by its short or long name
+};
+
+inline constexpr std::size_t kMany = ~std::size_t{0};
+
+// Every command, in the order the help lists them.
+const std::vector<Command>& Commands();
+const Command* FindCommand(std::string_view name);
+
+struct Request {
+    const Command* command = nullptr;
+    bool help = false;     // the help of command, or of every command when null
+    bool version = false;
+    std::vector<std::string> arguments;
+    std::vector<std::string> flags;  // the long names of the flags given
+    std::vector<std::pair<std::string, std::string>> values;  // long name, value
+
+    bool Has(std::string_view longName) const;
+    const std::string* Value(std::string_view longName) const;
+};
+
+// Raises UsageError for anything the table of commands does not allow.
+Request Parse(const std::vector<std::string>& arguments);
+
+// The synopsis and options of one command, or of every command when null.
+std::string HelpText(const Command* command);
+
+// "NAME: WHAT; usage: korvane-cli SYNOPSIS", for a command's own rules.
+UsageError Misused(const Command& command, const std::string& what);
 
 // The value of "#HEX" (the "#" may be left out), or nothing.
 std::optional<std::uint32_t> ParseValue(const std::string& text);
-
-// Raises UsageError for anything the synopsis does not allow.
-Request Parse(const std::vector<std::string>& arguments);
 
 }  // namespace cli

@@ -17,34 +17,29 @@ void AppendEscaped(std::string& shown, unsigned char byte)
     shown += kHex[byte & 0xF];
 }
 
-// The length of the well-formed UTF-8 character at the start of text, or 0.
+// The length of the well-formed UTF-8 character at the start of text, or 0:
+// no overlong form, no surrogate, nothing above U+10FFFF.
 std::size_t CharacterLength(std::string_view text)
 {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || text.size() < length)
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xC2 && lead <= 0xDF                                   ? 2
+                                                                                                : 0;
+    if (length == 0 || text.size() < length)
         return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80)
+    // The second byte's range, narrower after these leads.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if ((byte(k) & 0xC0) != 0x80)
             return 0;
     return length;
 }
 
 }  // namespace
-
-std::string EscapeControlBytes(std::string_view bytes)
-{
-    std::string shown;
-    shown.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (IsControl(byte))
-            AppendEscaped(shown, byte);
-        else
-            shown += c;
-    }
-    return shown;
-}
 
 std::string EscapeControlText(std::string_view text)
 {

@@ -1,4 +1,4 @@
-// Names and paths as a terminal may safely show them.
+// Names, paths and messages as a terminal may safely show them.
 #pragma once
 
 #include <string>
@@ -6,14 +6,15 @@
 
 namespace korvane {
 
-// bytes with each control byte (C0 but TAB, DEL, C1 0x80 to 0x9F) as \xHH,
-// so that no name can move the cursor, retitle or clear a terminal.
-std::string EscapeControlBytes(std::string_view bytes);
-
-// The same for text that may hold UTF-8, such as paths and messages: a
-// character of several bytes stays whole, unless it is one of the C1
-// controls U+0080 to U+009F; a byte that starts no character is shown as
-// EscapeControlBytes shows it.
+// text with each control character as \xHH, so that no name can move the
+// cursor, retitle or clear a terminal: the C0 controls but TAB, DEL, and
+// the C1 controls, whether as the bytes 0x80 to 0x9F outside a character or
+// as the UTF-8 characters U+0080 to U+009F. Any other well-formed UTF-8
+// character stays whole (À, Œ, €); the bytes of a name in a single-byte
+// code page that start no character stay as they are unless they are C1.
 std::string EscapeControlText(std::string_view text);
+
+// Names are shown as any other text.
+inline std::string EscapeControlBytes(std::string_view bytes) { return EscapeControlText(bytes); }
 
 }  // namespace korvane

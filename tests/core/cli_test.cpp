@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <set>
+#include <sstream>
+#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,6 +52,17 @@ CliRun Cli(const ScratchFolder& folder, const std::string& arguments, const std:
     return run;
 }
 
+// In a child process: becomes korvane-cli with these arguments.
+[[noreturn]] void ExecCli(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv{const_cast<char*>(KORVANE_CLI)};
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(KORVANE_CLI, argv.data());
+    ::_exit(127);
+}
+
 // Runs korvane-cli with its standard output and error on a pseudo-terminal
 // in raw mode, so that what it writes arrives byte for byte.
 CliRun CliOnTerminal(const ScratchFolder& folder, std::vector<std::string> arguments)
@@ -57,12 +72,8 @@ CliRun CliOnTerminal(const ScratchFolder& folder, std::vector<std::string> argum
     int terminal = -1;
     const pid_t pid = ::forkpty(&terminal, nullptr, &raw, nullptr);
     if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(KORVANE_CLI)};
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
         if (::chdir(folder.Root().c_str()) == 0)
-            ::execv(KORVANE_CLI, argv.data());
+            ExecCli(arguments);
         ::_exit(127);
     }
     CliRun run{-1, "", ""};
@@ -75,6 +86,75 @@ CliRun CliOnTerminal(const ScratchFolder& folder, std::vector<std::string> argum
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+// korvane-cli with its standard input and output on pipes of this process.
+// Whatever happens in the test, it is ended and waited for when this goes
+// out of scope.
+class PipedCli {
+public:
+    explicit PipedCli(std::vector<std::string> arguments)
+    {
+        std::signal(SIGPIPE, SIG_IGN);  // a child that ends early makes a write fail, not this process
+        int input[2], output[2];
+        if (::pipe(input) != 0 || ::pipe(output) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(input[0], 0);
+            ::dup2(output[1], 1);
+            for (int fd : {input[0], input[1], output[0], output[1]})
+                ::close(fd);
+            ExecCli(arguments);
+        }
+        ::close(input[0]);
+        ::close(output[1]);
+        in_ = input[1];
+        out_ = output[0];
+    }
+    ~PipedCli()
+    {
+        if (in_ >= 0)
+            ::close(in_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0)
+            ::close(out_);
+    }
+    PipedCli(const PipedCli&) = delete;
+    PipedCli& operator=(const PipedCli&) = delete;
+
+    bool Send(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t put = ::write(in_, bytes.data(), bytes.size());
+            if (put <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(put));
+        }
+        return true;
+    }
+    // The output up to its first line break; a guard, not a measure, ends
+    // the wait for a program that would print nothing before its input ends.
+    std::string FirstLine()
+    {
+        std::string line;
+        char c;
+        while (line.find('\n') == std::string::npos) {
+            pollfd ready{out_, POLLIN, 0};
+            if (::poll(&ready, 1, 20000) != 1 || ::read(out_, &c, 1) != 1)
+                break;
+            line += c;
+        }
+        return line;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+};
 
 std::string Said(const std::string& path, const std::string& message)
 {
@@ -219,11 +299,11 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
     ScratchFolder folder;
     struct Case { const char* arguments; const char* first; };
     const Case cases[] = {
-        {"", "korvane-cli: a command is required: convert, load, dump, check or find"},
+        {"", "korvane-cli: a command is required: convert, load, dump, check, find or info"},
         {"frob", "korvane-cli: unknown command 'frob'; did you mean 'find'?"},
         {"lode t.hp", "korvane-cli: unknown command 'lode'; did you mean 'load'?"},
         {"--verbose", "korvane-cli: unknown option '--verbose'; did you mean '--version'?"},
-        {"convert onlyone", "korvane-cli: convert: missing arguments; usage: korvane-cli convert [-v] TEXT TABLE"},
+        {"convert onlyone", "korvane-cli: convert: missing arguments; usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE"},
         {"load a b c", "korvane-cli: load: too many arguments; usage: korvane-cli load [--lf] TABLE [TEXT]"},
         {"convert -x a b", "korvane-cli: convert: unknown option '-x'; did you mean '-v'?"},
         {"load --ft t.hp", "korvane-cli: load: unknown option '--ft'; did you mean '--lf'?"},
@@ -233,6 +313,22 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
         {"find --value 1 t.hp A", "korvane-cli: find: --value takes the TABLE alone; usage: korvane-cli find "
                                   "--value '#HEX' TABLE"},
         {"check", "korvane-cli: check: missing arguments; usage: korvane-cli check FILE..."},
+        {"find --value '#1' --value '#2' t.hp", "korvane-cli: find: --value is given more than once"},
+        {"find t.hp --value", "korvane-cli: find: --value needs '#HEX' after it"},
+        {"load --lf=1 t.hp", "korvane-cli: load: --lf takes no value"},
+        {"find -value 1 t.hp", "korvane-cli: find: unknown option '-value'; did you mean '--value'?"},
+        {"convert -vx a b", "korvane-cli: convert: unknown option '-x'; did you mean '-v'?"},
+        // Where CLI11 alone would read otherwise: an option it takes for an
+        // argument, an empty value, faults named by kind rather than in order.
+        {"load ---x t.hp", "korvane-cli: load: unknown option '---x'; did you mean '--lf'?"},
+        {"dump '-!x' t.hp", "korvane-cli: dump: unknown option '-!x'; did you mean '--help'?"},
+        {"load --lf= t.hp", "korvane-cli: load: --lf takes no value"},
+        {"find --value= t.hp", "korvane-cli: find: '' is not a hexadecimal value such as '#2C5'"},
+        {"convert -vxy a b", "korvane-cli: convert: unknown option '-x'; did you mean '-v'?"},
+        {"load --frob --lf=1 t.hp", "korvane-cli: load: unknown option '--frob'; did you mean '--lf'?"},
+        {"find --value 1 --frob --value 2 t.hp", "korvane-cli: find: unknown option '--frob'; did you mean '--help'?"},
+        {"help lode", "korvane-cli: help: unknown command 'lode'; did you mean 'load'?"},
+        {"help load dump", "korvane-cli: help: too many arguments; usage: korvane-cli help [COMMAND]"},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(folder, c.arguments);
@@ -248,20 +344,127 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
 TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
 {
     ScratchFolder folder;
-    for (const char* arguments : {"--help", "-h", "convert --help", "find t.hp -h"}) {
+    const char* const everyCommand[] = {"usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n",
+                                        "       korvane-cli load [--lf] TABLE [TEXT]\n",
+                                        "       korvane-cli dump [--fields] TABLE\n",
+                                        "       korvane-cli check FILE...\n",
+                                        "       korvane-cli find TABLE NAME...\n",
+                                        "       korvane-cli find --value '#HEX' TABLE\n",
+                                        "       korvane-cli info TABLE...\n",
+                                        "       korvane-cli help [COMMAND]\n"};
+    for (const char* arguments : {"--help", "-h", "help", "frob --help"}) {
         const CliRun help = Cli(folder, arguments);
         EXPECT_EQ(help.status, 0) << arguments;
-        for (const char* line : {"usage: korvane-cli convert [-v] TEXT TABLE\n", "korvane-cli load [--lf] TABLE [TEXT]\n",
-                                 "korvane-cli dump TABLE\n", "korvane-cli check FILE...\n",
-                                 "korvane-cli find TABLE NAME...\n", "korvane-cli find --value '#HEX' TABLE\n"})
-            EXPECT_NE(help.out.find(line), std::string::npos) << line;
-        EXPECT_EQ(help.out.find("REQUIRED"), std::string::npos);
+        for (const char* line : everyCommand)
+            EXPECT_NE(help.out.find(line), std::string::npos) << arguments << ": " << line;
+    }
+    // One command's help is its synopsis and options alone.
+    struct Case { const char* arguments; const char* synopsis; const char* option; };
+    const Case cases[] = {
+        {"convert --help", "usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
+        {"help convert", "usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
+        {"load -h", "usage: korvane-cli load [--lf] TABLE [TEXT]\n\n", "\n  --lf            end lines"},
+        {"find t.hp -h", "usage: korvane-cli find TABLE NAME...\n       korvane-cli find --value '#HEX' TABLE\n\n",
+         "\n  --value '#HEX'  look up"},
+        {"dump --help", "usage: korvane-cli dump [--fields] TABLE\n\n", "\n  --fields        one line"},
+        {"info -h", "usage: korvane-cli info TABLE...\n\n", "\n  -h, --help      print this help\n"},
+        {"help help", "usage: korvane-cli help [COMMAND]\n\n", "\n  -h, --help      print this help\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun help = Cli(folder, c.arguments);
+        EXPECT_EQ(help.status, 0) << c.arguments;
+        EXPECT_EQ(help.out.rfind(c.synopsis, 0), 0u) << c.arguments << ":\n" << help.out;
+        EXPECT_NE(help.out.find(c.option), std::string::npos) << c.arguments << ":\n" << help.out;
+        EXPECT_EQ(help.out.find("korvane-cli check"), std::string::npos) << c.arguments;
+        EXPECT_EQ(help.err, "") << c.arguments;
     }
 
     WriteFile(folder.Path("-dash.txt"), "=D EQU #4\n");
     EXPECT_EQ(Cli(folder, "convert -v -- -dash.txt -v").status, 0);
     EXPECT_EQ(ReadFile(folder.Path("-v")), testing_support::TableFrom({"=D EQU #4"}));
     EXPECT_EQ(Cli(folder, "find -- -v D").out, "=D\tEQU #00004 *\n");
+}
+
+// The words korvane-cli's help lists: its commands (for no command), or a
+// command's option spellings.
+std::set<std::string> Listed(const ScratchFolder& folder, const std::string& command)
+{
+    std::set<std::string> words;
+    std::istringstream help(Cli(folder, "help " + command).out);
+    for (std::string line; std::getline(help, line);) {
+        if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ')
+            continue;
+        const std::string label = line.substr(2, line.find("  ", 2) - 2);
+        if (command.empty() && label[0] != '-') {
+            words.insert(label);
+        } else if (!command.empty() && label[0] == '-') {
+            std::istringstream spellings(label);
+            for (std::string word; spellings >> word;)
+                if (word[0] == '-')
+                    words.insert(word.substr(0, word.find(',')));
+        }
+    }
+    return words;
+}
+
+// What the bash completion offers for the words typed, the last one being
+// completed.
+std::set<std::string> Offered(const ScratchFolder& folder, const std::vector<std::string>& typed)
+{
+    std::string words = "korvane-cli";
+    for (const std::string& w : typed)
+        words += " '" + w + "'";
+    const std::string script = folder.Path("complete.sh");
+    WriteFile(script, "source '" KORVANE_COMPLETION "'\nCOMP_WORDS=(" + words +
+                          ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_korvane_cli\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n");
+    // Run from an empty folder, so that no file name is offered.
+    std::filesystem::create_directories(folder.Path("empty"));
+    FILE* pipe = ::popen(("cd '" + folder.Path("empty") + "' && bash ../complete.sh 2>&1").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    ::pclose(pipe);
+    std::remove(script.c_str());
+    std::set<std::string> offered;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            offered.insert(line);
+    return offered;
+}
+
+// The manual spells a dash as "\-".
+std::string Roff(const std::string& word)
+{
+    std::string out;
+    for (const char c : word)
+        out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+}
+
+// The bash completion and the manual page hold what the table of commands
+// holds, as the help lists it: every command and each command's options.
+TEST(CommandLine, CompletionAndManualHoldWhatTheHelpLists)
+{
+    ScratchFolder folder;
+    const std::string manual = ReadFile(KORVANE_MANUAL);
+    ASSERT_FALSE(manual.empty());
+    // A TAB would show as blanks: the manual writes it out.
+    EXPECT_EQ(manual.find('\t'), std::string::npos);
+    std::set<std::string> commands = Listed(folder, "");
+    ASSERT_TRUE(commands.count("convert") && commands.count("help")) << commands.size();
+    EXPECT_EQ(Offered(folder, {"help", ""}), commands);
+    commands.insert({"--help", "--version"});
+    EXPECT_EQ(Offered(folder, {""}), commands);
+    for (const std::string& command : Listed(folder, "")) {
+        const std::set<std::string> options = Listed(folder, command);
+        EXPECT_TRUE(options.count("--help") && options.count("--")) << command;
+        EXPECT_EQ(Offered(folder, {command, "-"}), options) << command;
+        EXPECT_NE(manual.find(".B korvane-cli " + command), std::string::npos) << command;
+        for (const std::string& option : options)
+            EXPECT_NE(manual.find(Roff(option)), std::string::npos) << command << ' ' << option;
+    }
 }
 
 TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
@@ -307,13 +510,18 @@ TEST(CommandLine, NoSilentChanges)
     WriteFile(folder.Path("long.txt"), "* c\n=A EQU #1\r\n" + longLine + "\n=" + std::string(4200, 'N') + "\n");
     const CliRun cut = Cli(folder, "convert long.txt long.hp");
     EXPECT_EQ(cut.status, 1);  // the name of line 4 is too long for the format
+    // Line 3 loses its value with its end.
+    const std::string noValue = ": Avertissement : pas de « EQU # » : la valeur lue est 0\n";
     EXPECT_EQ(cut.err, "korvane-cli: long.txt:3: Avertissement : ligne coupée à 4096 caractères\n"
-                       "korvane-cli: long.txt:4: Avertissement : ligne coupée à 4096 caractères\n" +
+                       "korvane-cli: long.txt:3" + noValue +
+                       "korvane-cli: long.txt:4: Avertissement : ligne coupée à 4096 caractères\n"
+                       "korvane-cli: long.txt:4" + noValue +
                            Said("long.txt", "Ligne 4 : le nom dépasse 255 caractères (4095)"));
     WriteFile(folder.Path("long.txt"), "=A EQU #1\n" + longLine + "\n");
     const CliRun kept = Cli(folder, "convert long.txt long.hp");
     EXPECT_EQ(kept.status, 0);
-    EXPECT_EQ(kept.err, "korvane-cli: long.txt:2: Avertissement : ligne coupée à 4096 caractères\n");
+    EXPECT_EQ(kept.err, "korvane-cli: long.txt:2: Avertissement : ligne coupée à 4096 caractères\n"
+                        "korvane-cli: long.txt:2" + noValue);
     platform::TStringList cutLines = testing_support::Lines({"=A EQU #1"});
     cutLines.Append(longLine.substr(0, 4096));
     EXPECT_EQ(ReadFile(folder.Path("long.hp")), korvane::ComposeTable(cutLines).bytes);
@@ -321,6 +529,81 @@ TEST(CommandLine, NoSilentChanges)
     // A byte-order mark hides no definition.
     WriteFile(folder.Path("bom.txt"), "\xEF\xBB\xBF=A EQU #1\r\n=B EQU #2\r\n");
     EXPECT_EQ(Cli(folder, "convert bom.txt -").out, testing_support::TableFrom({"=A EQU #1", "=B EQU #2"}));
+}
+
+// convert warns of every line whose entry differs from what the line
+// plainly says, with the file's own line numbers, and writes the same bytes
+// as ever; -q silences it, --strict makes each warning an error and writes
+// nothing. A style the format reads as meant (a space for the TAB) is no
+// warning, and a refusal stays the one error it was.
+TEST(CommandLine, ConvertWarnsOfMisreadLinesAndStrictRefusesThem)
+{
+    ScratchFolder folder;
+    const std::string text = "* misread lines\n"
+                             "=SPACED    EQU   #0ABC\n"
+                             "=T\tEQU\t#5 *\n"
+                             "=L\tequ #5\n"
+                             "=Z\tEQU #31ZZ\n"
+                             "=W\tEQU #100000001\n"
+                             "=\tEQU #5 *\n"
+                             "=D\tEQU #1\n"
+                             "=S EQU #5\n"
+                             "=D\tEQU #2\n";
+    WriteFile(folder.Path("w.txt"), text);
+    struct Told { int line; const char* message; };
+    const Told told[] = {
+        {2, "pas de « EQU # » : la valeur lue est 0"},
+        {3, "pas de « EQU # » : la valeur lue est 0"},
+        {4, "pas de « EQU # » : la valeur lue est 0"},
+        {5, "la valeur « 31ZZ » n'est pas toute en chiffres hexadécimaux : elle est lue #00031"},
+        {6, "la valeur a 9 chiffres : seuls les 8 derniers comptent, elle est lue #00001"},
+        {7, "le nom est vide"},
+        {10, "le nom D est déjà défini ligne 8"},
+    };
+    std::string warnings, errors;
+    for (const Told& t : told) {
+        const std::string where = "korvane-cli: w.txt:" + std::to_string(t.line) + ": ";
+        warnings += where + "Avertissement : " + t.message + "\n";
+        errors += where + t.message + "\n";
+    }
+    platform::TStringList kept;
+    korvane::KeepDefinitionLines(text, kept);
+
+    const CliRun warned = Cli(folder, "convert w.txt w.hp");
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err, warnings);
+    EXPECT_EQ(ReadFile(folder.Path("w.hp")), korvane::ComposeTable(kept).bytes);  // as the window writes them
+
+    const CliRun quiet = Cli(folder, "convert -q w.txt q.hp");
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(ReadFile(folder.Path("q.hp")), korvane::ComposeTable(kept).bytes);
+
+    WriteFile(folder.Path("old.hp"), "old table");
+    for (const char* arguments : {"convert --strict w.txt old.hp", "convert -q --strict w.txt old.hp"}) {
+        const CliRun strict = Cli(folder, arguments);
+        EXPECT_EQ(strict.status, 1) << arguments;
+        EXPECT_EQ(strict.err, errors + Said("old.hp", "Rien n'est écrit (--strict).")) << arguments;
+    }
+    EXPECT_EQ(ReadFile(folder.Path("old.hp")), "old table");
+    WriteFile(folder.Path("none.txt"), "* no definition\n");
+    EXPECT_EQ(Cli(folder, "convert --strict none.txt old.hp").err,
+              Said("none.txt", "aucune ligne de définition") + Said("old.hp", "Rien n'est écrit (--strict)."));
+
+    // A refused line is refused once; the misreading before it is still told.
+    WriteFile(folder.Path("big.txt"), "=A\tEQU #1G\n=B\tEQU #100000\n");
+    const CliRun refused = Cli(folder, "convert big.txt old.hp");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "korvane-cli: big.txt:1: Avertissement : la valeur « 1G » n'est pas toute en chiffres "
+                           "hexadécimaux : elle est lue #00001\n" +
+                               Said("big.txt", "Ligne 2 : la valeur #100000 dépasse #FFFFF."));
+
+    // Clean lines and the style alone give no word, strict or not.
+    WriteFile(folder.Path("clean.txt"), "=A\tEQU #1 *\n=S EQU #5\n");
+    const CliRun clean = Cli(folder, "convert --strict clean.txt clean.hp");
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.err, "");
+    EXPECT_EQ(ReadFile(folder.Path("clean.hp")), testing_support::TableFrom({"=A\tEQU #1 *", "=S EQU #5"}));
 }
 
 TEST(CommandLine, EndlessInputIsRefusedOrEndsAtItsFirstNul)
@@ -367,6 +650,34 @@ TEST(CommandLine, CheckReportsEachFindingWithItsPlace)
     EXPECT_NE(bad2.out.find("bad.txt:3: le nom A est déjà défini ligne 1\n"), std::string::npos) << bad2.out;
     EXPECT_EQ(bad2.out.find("good"), std::string::npos);
     EXPECT_EQ(bad2.err, Said("missing.txt", "Fichier introuvable."));
+
+    // What load refuses, check does not pass.
+    std::string garbage;
+    for (int i = 0; i < 300; ++i)
+        garbage += static_cast<char>((i * 7919 + 13) % 256);
+    WriteFile(folder.Path("garbage.hp"), garbage);
+    WriteFile(folder.Path("empty.txt"), "");
+    WriteFile(folder.Path("noname.txt"), "=\tEQU #5 *\n");
+    const CliRun refused = Cli(folder, "check garbage.hp empty.txt noname.txt");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "garbage.hp: ni une table ni un texte de définitions : trop de ses premiers octets ne sont "
+                           "pas du texte\n"
+                           "empty.txt: aucune ligne de définition : aucune ligne ne commence par « = »\n"
+                           "noname.txt:1: le nom est vide\n");
+}
+
+// Findings go out as they are found: the first while the input is still
+// coming, once it is longer than any table, so that it cannot be one.
+// (CheckCommand.MillionsOfFindingsCostNoMemoryOfTheirNumber bounds the memory.)
+TEST(CommandLine, CheckWritesTheFirstFindingWhileTheInputStillComes)
+{
+    std::string piece;
+    for (int i = 0; i < 10000; ++i)
+        piece += "=X EQU #1G\n";
+    PipedCli check({"check", "-"});
+    ASSERT_TRUE(check.Send(piece));
+    EXPECT_EQ(check.FirstLine(),
+              "-:1: la valeur « 1G » n'est pas toute en chiffres hexadécimaux : elle est lue #00001\n");
 }
 
 TEST(CommandLine, CheckReadsALongTextWholeWhateverItComesThrough)
@@ -401,6 +712,93 @@ TEST(CommandLine, CheckReadsALongTextWholeWhateverItComesThrough)
         else
             EXPECT_NE(run.err.find(c.err), std::string::npos) << c.arguments << ": " << run.err;
     }
+}
+
+// dump --fields: a line per field, OFFSET, DIGITS, FIELD and MEANING between
+// TABs, the offsets tiling the object; on a damaged table, what it can read
+// and then the reader's refusal.
+TEST(CommandLine, DumpFieldsTilesTheObjectAndStopsWhereTheReaderDoes)
+{
+    ScratchFolder folder;
+    const std::string table = testing_support::TableFrom({"=B EQU #2", "=A EQU #1"});
+    WriteFile(folder.Path("t.hp"), table);
+    const CliRun fields = Cli(folder, "dump --fields t.hp");
+    EXPECT_EQ(fields.status, 0);
+    EXPECT_EQ(fields.err, "");
+    EXPECT_EQ(fields.out.rfind("0\tEEB20\tprolog\t#02BEE\n5\t27200\tsize\t626\n10\t2\tmarker\t2\n11\t20000\tcount\t2\n"
+                               "16\t0010\tslot 0\t256\n",
+                               0),
+              0u)
+        << fields.out;
+    EXPECT_NE(fields.out.find("\n337\tA0000\tbucket 13 offset\t10\n342\t00000\tbucket 13 end\t0\n"), std::string::npos);
+    EXPECT_NE(fields.out.find("\n602\tA0000\tindex 0\t10\n607\t10000\tindex 1\t1\n612\t0\trecord base\t0\n"
+                              "613\t20000\trecord 0 value\t#00002\n618\t10\trecord 0 name length\t1\n"
+                              "620\t24\trecord 0 name\tB\n"),
+              std::string::npos);
+    std::size_t next = 0, lines = 0;
+    std::istringstream rows(fields.out);
+    for (std::string row; std::getline(rows, row); ++lines) {
+        std::vector<std::string> cells;
+        std::istringstream split(row);
+        for (std::string cell; std::getline(split, cell, '\t');)
+            cells.push_back(cell);
+        ASSERT_GE(cells.size(), 3u) << row;
+        EXPECT_EQ(std::stoul(cells[0]), next) << row;
+        next += cells[1].size();
+    }
+    EXPECT_EQ(next, 631u);  // T for two one-letter names
+    EXPECT_EQ(lines, 4u + 64 + 66 + 2 + 1 + 3 * 2);
+
+    // A name's TAB or line break would split its line: it is shown escaped, and
+    // on a terminal its control bytes are too.
+    WriteFile(folder.Path("odd.hp"), korvane::ComposeTable(testing_support::Lines({"=X\x1B[2J\n EQU #1"})).bytes);
+    EXPECT_NE(Cli(folder, "dump --fields odd.hp").out.find("\trecord 0 name\tX\x1B[2J\\x0A\n"), std::string::npos);
+    EXPECT_NE(CliOnTerminal(folder, {"dump", "--fields", "odd.hp"}).out.find("\trecord 0 name\tX\\x1B[2J\\x0A\n"),
+              std::string::npos);
+
+    // check and dump --fields speak of the same nibbles.
+    std::string damaged = table;
+    damaged[8 + 5] = static_cast<char>(damaged[8 + 5] ^ 0x01);  // the marker, nibble 10, becomes 3
+    WriteFile(folder.Path("damaged.hp"), damaged);
+    EXPECT_EQ(Cli(folder, "check damaged.hp").out, "damaged.hp: nibble 10: le marqueur est 3 au lieu de 2\n");
+    EXPECT_NE(Cli(folder, "dump --fields damaged.hp").out.find("\n10\t3\tmarker\t3\n"), std::string::npos);
+
+    // Cut inside the records: the fields before the cut, then the refusal.
+    WriteFile(folder.Path("cut.hp"), table.substr(0, 8 + 310));
+    const CliRun cut = Cli(folder, "dump --fields cut.hp");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, Said("cut.hp", "N'est pas une table de définitions valide."));
+    EXPECT_EQ(cut.out, fields.out.substr(0, fields.out.find("613\t")) + "613\t2000010\tpast the records\t\n");
+}
+
+// info: the figures convert -v gives, read from the table; with several
+// tables each line begins with the table's path, and one that cannot be
+// read does not stop the others.
+TEST(CommandLine, InfoGivesTheFiguresOfEachTable)
+{
+    ScratchFolder folder;
+    WriteFile(folder.Path("two.txt"), "=B EQU #2\n=A EQU #1\n");
+    const CliRun convert = Cli(folder, "convert -v two.txt two.hp");
+    ASSERT_EQ(convert.status, 0);
+    WriteFile(folder.Path("empty.hp"), testing_support::TableFrom({}));
+    WriteFile(folder.Path("junk.hp"), "not a table at all");
+
+    const CliRun one = Cli(folder, "info two.hp");
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, convert.err);
+    EXPECT_EQ(Cli(folder, "info - < two.hp").out, convert.err);
+
+    const CliRun several = Cli(folder, "info two.hp junk.hp empty.hp");
+    EXPECT_EQ(several.status, 1);
+    EXPECT_EQ(several.err, Said("junk.hp", "N'est pas une table de définitions valide."));
+    std::string expected;
+    std::istringstream lines(convert.err);
+    for (std::string line; std::getline(lines, line);)
+        expected += "two.hp: " + line + "\n";
+    expected += "empty.hp: entries: 0\nempty.hp: nibbles: 593\nempty.hp: bytes: 305\nempty.hp: buckets:";
+    for (int b = 0; b < 64; ++b)
+        expected += " 0";
+    EXPECT_EQ(several.out, expected + "\n");
 }
 
 TEST(CommandLine, FindPrintsEveryEntryOfANameOrValue)
@@ -438,6 +836,12 @@ TEST(CommandLine, TerminalsShowControlBytesEscaped)
     const CliRun dump = CliOnTerminal(folder, {"dump", "t.hp"});
     EXPECT_NE(dump.out.find("\n00001 " + shown + "\n"), std::string::npos) << dump.out;
     EXPECT_EQ(dump.out.find('\x1B'), std::string::npos);
+
+    // A UTF-8 name stays whole, though its bytes after the first are 0x80 to 0x9F.
+    const std::string utf8 = "\xC3\x80\xC5\x92\xE2\x82\xAC";  // ÀŒ€
+    WriteFile(folder.Path("utf8.hp"), korvane::ComposeTable(testing_support::Lines({"=" + utf8 + " EQU #2"})).bytes);
+    EXPECT_EQ(CliOnTerminal(folder, {"load", "utf8.hp"}).out, "=" + utf8 + "\tEQU #00002 *\r\n");
+    EXPECT_NE(CliOnTerminal(folder, {"dump", "utf8.hp"}).out.find("\n00002 " + utf8 + "\n"), std::string::npos);
 
     // To a pipe the bytes stay exact.
     EXPECT_EQ(Cli(folder, "load t.hp").out, "=" + raw + "\tEQU #00001 *\r\n");

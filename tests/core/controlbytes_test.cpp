@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-using korvane::EscapeControlBytes;
 using korvane::EscapeControlText;
 
 TEST(ControlBytes, NamesShowEveryControlByteEscaped)
@@ -13,9 +12,12 @@ TEST(ControlBytes, NamesShowEveryControlByteEscaped)
         {"a\tb", "a\tb"},                          // TAB is kept
         {"\x1B]0;title\x07", "\\x1B]0;title\\x07"},
         {"\x7F\x80\x9F\xA0\xE9", "\\x7F\\x80\\x9F\xA0\xE9"},  // DEL and C1 escaped, Latin-1 letters kept
+        // UTF-8 names whose bytes after the first lie in 0x80 to 0x9F: À Œ €
+        {"\xC3\x80\xC5\x92\xE2\x82\xAC", "\xC3\x80\xC5\x92\xE2\x82\xAC"},
+        {"\xC3\x80\x9B", "\xC3\x80\\x9B"},         // a character, then a lone C1 byte
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EscapeControlBytes(c.bytes), c.shown) << c.bytes;
+        EXPECT_EQ(EscapeControlText(c.bytes), c.shown) << c.bytes;
 }
 
 TEST(ControlBytes, TextKeepsWholeCharactersAndEscapesTheRest)
@@ -30,6 +32,11 @@ TEST(ControlBytes, TextKeepsWholeCharactersAndEscapesTheRest)
         {"\x9B" "1m", "\\x9B" "1m"},                 // a lone continuation byte that is a C1 control
         {"\xE9t\xE9", "\xE9t\xE9"},                  // Latin-1 bytes that start no character
         {"\xE6\x97", "\xE6\\x97"},                   // a character cut short
+        // Forms that are no character, so their C1 bytes are escaped: an
+        // overlong U+0000, a surrogate, a code point above U+10FFFF.
+        {"\xE0\x80\x80", "\xE0\\x80\\x80"},
+        {"\xED\xA0\x80", "\xED\xA0\\x80"},
+        {"\xF4\x90\x80\x80", "\xF4\\x90\\x80\\x80"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapeControlText(c.text), c.shown) << c.text;

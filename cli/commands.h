@@ -1,0 +1,64 @@
+// What the commands of korvane-cli share: how a failure names its file, and
+// the reads and writes of the standard streams.
+#pragma once
+
+#include "Classes.h"
+#include "SysUtils.h"
+#include "usage.h"
+
+#include <string>
+
+namespace cli {
+
+inline constexpr const char* kStandard = "-";
+
+// A failure of one file: its path and what went wrong with it.
+struct Failure {
+    std::string path;
+    std::string message;
+};
+
+// The handlers of the table of commands.
+int RunConvert(const Request& request);
+int RunLoad(const Request& request);
+int RunDump(const Request& request);
+int RunCheck(const Request& request);
+int RunFind(const Request& request);
+int RunInfo(const Request& request);
+void ValidateFind(const Request& request);
+int RunHelp(const Request& request);
+void ValidateHelp(const Request& request);
+
+// Refuses an output that is the input itself.
+void RefuseOwnInput(const std::string& input, const std::string& output);
+
+// A path or message as a terminal may show it.
+std::string Shown(const std::string& path);
+// "korvane-cli: PATH: message" on standard error.
+void Say(const std::string& path, const std::string& message);
+
+// Inside a catch: raises what is being handled as a Failure of path, in
+// the window's words or, where they cannot tell, what the path names.
+[[noreturn]] void Fail(const std::string& path);
+
+// Runs one step on path, turning what it raises into a failure of that path.
+template <class F>
+auto On(const std::string& path, F&& step)
+{
+    try {
+        return step();
+    } catch (const platform::Exception&) {
+        Fail(path);
+    }
+}
+
+// Lines for standard output; on a terminal, names cannot take it over.
+std::string Joined(const platform::TStrings& lines, const char* end, bool toTerminal);
+bool ToTerminal(const std::string& path);
+
+// Writes the whole of bytes to path, or to standard output for "-".
+void Write(const std::string& path, const std::string& bytes);
+// A table file's bytes, or standard input's, up to one byte past the largest.
+std::string ReadTable(const std::string& path);
+
+}  // namespace cli

@@ -1,0 +1,25 @@
+// load: a table file back to definition lines, in value order.
+#include "lists.h"
+#include "commands.h"
+#include "reader.h"
+#include "tablefile.h"
+
+namespace cli {
+
+int RunLoad(const Request& request)
+{
+    const std::string& tablePath = request.arguments[0];
+    const std::string textPath = request.arguments.size() > 1 ? request.arguments[1] : kStandard;
+    if (textPath != kStandard) {
+        RefuseOwnInput(tablePath, textPath);
+        if (korvane::FileStartsAsTable(textPath))
+            throw Failure{textPath, "Est une table : load n'écrit pas de texte par-dessus."};
+    }
+    const std::string bytes = ReadTable(tablePath);
+    platform::TStringList lines;
+    On(tablePath, [&] { korvane::ReadTable(bytes, tablePath, lines); });
+    Write(textPath, Joined(lines, request.Has("--lf") ? "\n" : "\r\n", ToTerminal(textPath)));
+    return 0;
+}
+
+}  // namespace cli
