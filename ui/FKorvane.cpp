@@ -6,9 +6,46 @@
 #include "structuredump.h"
 #include "ui_FKorvane.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTimer>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths are UTF-8 on Windows and raw bytes elsewhere.
+fs::path NativePath(const std::string& path)
+{
+#ifdef _WIN32
+    return fs::path(std::u8string(path.begin(), path.end()));
+#else
+    return fs::path(path);
+#endif
+}
+
+enum class Access { Read, Write };
+
+// Every file step runs on the window's one thread: opening a pipe that has
+// no writer, or reading a device, would freeze the window for good. So only
+// regular files are read; a save may go to a device, which is written where
+// it stands, but not to a pipe or a socket. What does not exist is left to
+// the file step and its own message.
+void CheckOpenable(const std::string& path, Access access)
+{
+    std::error_code error;
+    const fs::file_type type = fs::status(NativePath(path), error).type();
+    if (type == fs::file_type::none || type == fs::file_type::not_found || type == fs::file_type::regular)
+        return;
+    if (access == Access::Write && type != fs::file_type::fifo && type != fs::file_type::socket)
+        return;
+    if (access == Access::Write)
+        throw platform::EStreamError("Ne peut écrire dans " + path + " : ce n'est pas un fichier ordinaire");
+    throw platform::EStreamError("Ne peut ouvrir " + path + " : ce n'est pas un fichier ordinaire");
+}
+
+}  // namespace
 
 
 TForm1::TForm1(QWidget* parent) : TForm(parent)
@@ -45,6 +82,7 @@ void TForm1::Button1Click()
 {
     if (!SaveDialog1->Execute())
         return;
+    CheckOpenable(SaveDialog1->FileName(), Access::Write);
     RPLKorvane1->setFileName(SaveDialog1->FileName());
     RPLKorvane1->setConvert(true);
 }
@@ -54,6 +92,7 @@ void TForm1::Button2Click()
 {
     if (!SaveDialog1->Execute())
         return;
+    CheckOpenable(SaveDialog1->FileName(), Access::Write);
     platform::SaveTextFile(SaveDialog1->FileName(), Memo1->Text());
 }
 
@@ -82,6 +121,7 @@ void TForm1::FormDblClick()
 // kept lines exactly, so liste takes those.
 void TForm1::OpenTextFile(const std::string& path)
 {
+    CheckOpenable(path, Access::Read);
     std::size_t length = 0;
     platform::TStringList lines = korvane::ReadDefinitionFile(path, &length);
     platform::TMemo::CheckFits(length);
@@ -91,6 +131,7 @@ void TForm1::OpenTextFile(const std::string& path)
 
 void TForm1::LoadTableFile(const std::string& path)
 {
+    CheckOpenable(path, Access::Read);
     RPLKorvane1->setFileName(path);
     RPLKorvane1->setLoad(true);
     Memo1->Lines().Assign(RPLKorvane1->liste());
@@ -99,6 +140,7 @@ void TForm1::LoadTableFile(const std::string& path)
 // The memo changes only once the file has been read.
 void TForm1::DumpStructure(const std::string& path)
 {
+    CheckOpenable(path, Access::Read);
     const platform::TStringList listing = korvane::ReadStructure(path);
     Memo1->Lines().Assign(listing);
 }
@@ -106,18 +148,38 @@ void TForm1::DumpStructure(const std::string& path)
 void TForm1::OpenFile(const std::string& path)
 {
     OpenDialog1->setFileName(path);
+    CheckOpenable(path, Access::Read);
     if (korvane::FileStartsAsTable(path))
         LoadTableFile(path);
     else
         OpenTextFile(path);
 }
 
-void TForm1::OpenCommandLine(const QStringList& arguments)
+std::string CommandLineFile(const std::vector<std::string>& arguments)
 {
-    if (arguments.size() < 2)
-        return;
+    std::size_t first = 1;
+    if (first < arguments.size() && arguments[first] == "--")
+        ++first;
+    if (first >= arguments.size())
+        return {};
     // A full path, as the open dialog gives.
-    const std::string path = QFile::encodeName(QFileInfo(arguments.at(1)).absoluteFilePath()).toStdString();
+    std::error_code error;
+    const fs::path full = fs::absolute(NativePath(arguments[first]), error);
+    if (error)
+        return arguments[first];
+#ifdef _WIN32
+    const std::u8string bytes = full.u8string();
+    return std::string(bytes.begin(), bytes.end());
+#else
+    return full.string();
+#endif
+}
+
+void TForm1::OpenCommandLine(const std::vector<std::string>& arguments)
+{
+    const std::string path = CommandLineFile(arguments);
+    if (path.empty())
+        return;
     // Behind the window, as a command's error box would be.
     QTimer::singleShot(0, this, [this, path] { platform::TApplication::Dispatch([&] { OpenFile(path); }); });
 }
