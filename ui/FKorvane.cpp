@@ -4,9 +4,7 @@
 #include "definitiontext.h"
 #include "reader.h"
 #include "structuredump.h"
-#include "ui_FKorvane.h"
-
-#include <QTimer>
+#include "FKorvane_form.h"
 
 #include <filesystem>
 #include <system_error>
@@ -48,22 +46,24 @@ void CheckOpenable(const std::string& path, Access access)
 }  // namespace
 
 
-TForm1::TForm1(QWidget* parent) : TForm(parent)
+TForm1::TForm1() : TForm(form_description::kForm1)
 {
-    Ui::TForm1 form;
-    form.setupUi(this);
-    Button1 = form.Button1;
-    Button2 = form.Button2;
-    Button3 = form.Button3;
-    Memo1 = form.Memo1;
-    Button4 = form.Button4;
+    Button1 = Button("Button1");
+    Button2 = Button("Button2");
+    Button3 = Button("Button3");
+    Memo1 = Memo("Memo1");
+    Button4 = Button("Button4");
 
     // The component's stored properties sit on the form in the description.
+    const auto stored = [](const char* property) {
+        const char* value = form_description::kForm1.Property(property);
+        return std::string(value ? value : "");
+    };
     RPLKorvane1 = new korvane::TRPLKorvane(this);
     RPLKorvane1->SetName("RPLKorvane1");
-    RPLKorvane1->setFileName(property("RPLKorvane1.FileName").toString().toStdString());
-    RPLKorvane1->setConvert(property("RPLKorvane1.convert").toBool());
-    RPLKorvane1->setLoad(property("RPLKorvane1.load").toBool());
+    RPLKorvane1->setFileName(stored("RPLKorvane1.FileName"));
+    RPLKorvane1->setConvert(stored("RPLKorvane1.convert") == "true");
+    RPLKorvane1->setLoad(stored("RPLKorvane1.load") == "true");
     OpenDialog1 = new platform::TOpenDialog(this);
     OpenDialog1->SetName("OpenDialog1");
     SaveDialog1 = new platform::TSaveDialog(this);
@@ -181,5 +181,5 @@ void TForm1::OpenCommandLine(const std::vector<std::string>& arguments)
     if (path.empty())
         return;
     // Behind the window, as a command's error box would be.
-    QTimer::singleShot(0, this, [this, path] { platform::TApplication::Dispatch([&] { OpenFile(path); }); });
+    platform::TApplication::Post([this, path] { OpenFile(path); });
 }

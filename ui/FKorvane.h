@@ -10,9 +10,8 @@
 #include <vector>
 
 class TForm1 : public platform::TForm {
-    Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    TForm1();
 
     korvane::TRPLKorvane* RPLKorvane1;
     platform::TButton* Button1;

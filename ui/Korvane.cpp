@@ -8,13 +8,12 @@ int main(int argc, char* argv[])
 {
     // The toolkit sees the program's name only: a file named like one of its
     // options ("-reverse") is a file.
-    const std::vector<std::string> arguments(argv, argv + argc);
+    const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
     int toolkitArgc = argc > 0 ? 1 : 0;
     platform::TApplication application(toolkitArgc, argv);
-    // The desktop entry that started it, whose icon the desktop shows for it.
-    QGuiApplication::setDesktopFileName("korvane");
+    application.SetDesktopEntry("korvane");
     TForm1 Form1;
-    Form1.show();
+    Form1.Show();
     Form1.OpenCommandLine(arguments);
-    return application.exec();
+    return application.Run();
 }
