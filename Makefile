@@ -72,9 +72,11 @@ windows-deps:
 
 $(WINDOWS_BUILD)/build.ninja:
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKORVANE_WINDOW=OFF
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
+# A Windows build folder configured before it had the window gains it here.
 windows-build: deps windows-deps $(WINDOWS_BUILD)/build.ninja $(BUILD)/build.ninja
+	@cmake -S . -B $(WINDOWS_BUILD) -DKORVANE_WINDOW=ON >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake --build $(BUILD) -j $(JOBS) --target korvane-cli
 

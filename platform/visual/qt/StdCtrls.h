@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Classes.h"
-#include "SysUtils.h"
+#include "MemoText.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,13 +20,6 @@ public:
     explicit TButton(QWidget* parent = nullptr);
 
     std::function<void()> OnClick;
-};
-
-// Ours, not the class library's: a memo holds any character, a file only
-// the 256 of ISO-8859-1.
-class ETextEncodingError : public Exception {
-public:
-    explicit ETextEncodingError(int line);
 };
 
 class TMemo;
@@ -57,9 +50,8 @@ class TMemo : public QPlainTextEdit {
     Q_PROPERTY(QString fontName READ FontName WRITE setFontName)
     Q_PROPERTY(int fontPixelSize READ FontPixelSize WRITE setFontPixelSize)
 public:
-    // The most characters a memo holds.
-    static constexpr std::size_t kCapacity = std::size_t{64} << 20;
-    static constexpr std::size_t kMaxLineLength = 4096;
+    static constexpr std::size_t kCapacity = kMemoCapacity;
+    static constexpr std::size_t kMaxLineLength = kMemoMaxLineLength;
 
     explicit TMemo(QWidget* parent = nullptr);
 
@@ -74,7 +66,7 @@ public:
     std::string Text() const;
 
     // EInvalidOperation when a text of this length does not fit.
-    static void CheckFits(std::size_t length);
+    static void CheckFits(std::size_t length) { CheckMemoFits(length); }
 
     // The font as the form names it; it is drawn with InstalledFamily.
     const QString& FontName() const { return fontName_; }
