@@ -2,6 +2,7 @@
 // line list gives, and the one refusal of a character a file cannot hold.
 #pragma once
 
+#include "Classes.h"
 #include "SysUtils.h"
 
 #include <cstddef>
@@ -21,6 +22,29 @@ void CheckMemoFits(std::size_t length);
 class ETextEncodingError : public Exception {
 public:
     explicit ETextEncodingError(int line);
+};
+
+class TMemo;
+
+// The memo's lines as a view of its text: a line read is cut to 4096
+// characters, the empty line after a final break is not counted, and a
+// line is deleted with its following break. Each back end implements it
+// over its own memo.
+class TMemoLines : public TStrings {
+public:
+    explicit TMemoLines(TMemo& memo) : memo_(memo) {}
+
+    int Count() const override;
+    std::string Get(int index) const override;
+    Object Objects(int) const override { return 0; }
+    void Insert(int index, const std::string& line, Object object = 0) override;
+    void Delete(int index) override;
+    void Clear() override;
+    // The text becomes every line followed by CR LF, set in one step.
+    void Assign(const TStrings& source) override;
+
+private:
+    TMemo& memo_;
 };
 
 }  // namespace platform

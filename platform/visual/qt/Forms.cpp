@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Graphics.h"
+#include "Handlers.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
@@ -55,15 +56,12 @@ TApplication* Application()
 
 void TApplication::Dispatch(const std::function<void()>& handler) noexcept
 {
-    try {
-        if (handler)
-            handler();
-    } catch (const std::exception& error) {
+    RunHandler(handler, [](const std::exception& error) {
         if (TApplication* application = Application())
             application->ShowException(error);
         else
             qCritical("%s", error.what());
-    }
+    });
 }
 
 void TApplication::Post(std::function<void()> handler)

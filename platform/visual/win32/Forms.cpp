@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Native.h"
+#include "Handlers.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
@@ -93,15 +94,12 @@ void TApplication::SetMainForm(TForm* form)
 
 void TApplication::Dispatch(const std::function<void()>& handler) noexcept
 {
-    try {
-        if (handler)
-            handler();
-    } catch (const std::exception& error) {
+    RunHandler(handler, [](const std::exception& error) {
         if (TApplication* application = Application())
             application->ShowException(error);
         else
             std::fprintf(stderr, "%s\n", error.what());
-    }
+    });
 }
 
 void TApplication::Post(std::function<void()> handler)
