@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "definitionline.h"
 #include "layout.h"
+#include "tablelimits.h"
 #include "tableerror.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ void DefinitionFilter::Count(const char* from, const char* to)
     std::size_t breaks = s[0] == '\r' || (s[0] == '\n' && !afterCr_);
     // Every break byte, less every LF after a CR, summed in lanes of 8-bit
     // counters that cannot overflow: this vectorises, and measured eight
-    // times faster than a sum byte by byte (4 against 35 ms on 45 MB).
+    // times faster than a sum byte by byte (docs/performance.md).
     constexpr std::size_t kLanes = 32;
     constexpr std::size_t kRounds = 255;
     std::size_t i = 1;
@@ -180,11 +181,27 @@ void KeepDefinitionLines(std::string_view text, platform::TStringList& lines)
     filter.Finish();
 }
 
-platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength)
+namespace {
+
+// Thrown through the reader to stop it at the text's end, or at its limit.
+struct TextEnded {};
+
+}  // namespace
+
+platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength, std::size_t limit)
 {
     platform::TStringList lines;
     DefinitionFilter filter([&](std::string&& line, LinePlace) { lines.Append(std::move(line)); });
-    const std::size_t length = platform::ReadTextFilePieces(path, [&](std::string_view piece) { filter.Feed(piece); });
+    std::size_t length = 0;
+    try {
+        platform::ReadTextFilePieces(path, [&](std::string_view piece) {
+            filter.Feed(piece);
+            length += piece.size();
+            if (length > limit)
+                throw TextEnded{};
+        });
+    } catch (const TextEnded&) {
+    }
     filter.Finish();
     if (textLength)
         *textLength = length;
@@ -192,9 +209,6 @@ platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* t
 }
 
 namespace {
-
-// Thrown through the reader to stop it at the text's end.
-struct TextEnded {};
 
 // Hands the bytes of a text to a piece function, in order, until the end.
 using PieceReader = std::function<void(const std::function<void(std::string_view)>& piece)>;
@@ -207,8 +221,7 @@ DefinitionText ReadText(const PieceReader& read)
         [&](std::string&& line, LinePlace place) {
             length += layout::EntryLength(NameIn(line).size());
             if (length > layout::kMaxObjectNibbles)
-                throw ETableError("Ligne " + std::to_string(place.number) + " : la table dépasse " +
-                                  std::to_string(layout::kMaxObjectNibbles) + " quartets");
+                throw ETableError(limits::OnLine(place.number, limits::TableTooLong()));
             text.lines.Append(std::move(line));
             text.places.push_back(place);
         },

@@ -25,7 +25,4 @@ bool StartsAsTable(std::string_view bytes);
 // and for a file that cannot be read, whose opening then says why.
 bool FileStartsAsTable(const std::string& path);
 
-// "Le fichier %s n'est pas une table de définitions valide"
-ENotATable NotATable(const std::string& path);
-
 }  // namespace korvane

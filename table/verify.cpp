@@ -2,12 +2,14 @@
 
 #include "controlbytes.h"
 #include "layout.h"
-#include "composer.h"
+#include "order.h"
 #include "definitionline.h"
+#include "object.h"
+#include "tablelimits.h"
+#include "Files.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -36,13 +38,16 @@ class Verifier {
 public:
     explicit Verifier(std::string_view bytes) : bytes_(bytes) {}
 
-    // In the order of the object, as one would read them in a dump.
-    std::vector<Finding> Run()
+    // In the order of the object, as one would read them in a dump. There
+    // is at most one finding of each kind, so they are sorted before they
+    // are handed on.
+    void Run(const FindingSink& sink)
     {
         Verify();
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const Finding& a, const Finding& b) { return a.where < b.where; });
-        return std::move(findings_);
+        for (Finding& f : findings_)
+            sink(std::move(f));
     }
 
 private:
@@ -51,24 +56,13 @@ private:
         if (seen_[kind])
             return;
         seen_[kind] = true;
-        findings_.push_back({where, std::move(message)});
-    }
-
-    // A record's name, read from its start (known to be whole).
-    std::string NameAt(std::size_t at) const
-    {
-        const std::size_t length = FieldValue(object_, at + kValueWidth, kNameLengthWidth);
-        std::string name(length, '\0');
-        for (std::size_t k = 0; k < length; ++k)
-            name[k] = static_cast<char>(FieldValue(object_, at + kRecordNameAt + kByteWidth * k, kByteWidth));
-        return name;
+        findings_.push_back({where, std::move(message), FindingKind::Damaged});
     }
 
     void Verify();
+    void VerifyObject(const TableObject& object);
 
     std::string_view bytes_;
-    std::string_view object_;
-    std::unique_ptr<char[]> text_;
     std::array<bool, kKinds> seen_{};
     std::vector<Finding> findings_;
 };
@@ -89,20 +83,24 @@ void Verifier::Verify()
                                  " octets de la plus grande table");
         return;
     }
-    text_ = std::make_unique<char[]>(kWorkingTextSize);
-    object_ = ExpandObject(bytes_, text_.get());
-    const std::string_view o = object_;
-    if (o.size() < kHeaderNibbles) {
+    VerifyObject(TableObject(bytes_, std::string()));
+}
+
+void Verifier::VerifyObject(const TableObject& object)
+{
+    const std::size_t size = bytes_.size();
+    const std::string_view o = object.Digits();
+    if (!object.HasFixedFields()) {
         Report(kFixedFields, 0, "l'objet n'a que " + Number(o.size()) + " quartets, moins que ses champs fixes");
         return;
     }
-    if (o.substr(kPrologAt, kProlog.size()) != kProlog)
+    if (!object.HasProlog())
         Report(kProlog_, kPrologAt, "le prologue est " + std::string(o.substr(kPrologAt, kProlog.size())) +
                                         " au lieu de " + std::string(kProlog));
     if (o[kMarkerAt] != kMarker)
         Report(kMarker_, kMarkerAt, std::string("le marqueur est ") + o[kMarkerAt] + " au lieu de " + kMarker);
 
-    const std::size_t t = FieldValue(o, kSizeAt, kSizeWidth) + kSizeAt;
+    const std::size_t t = object.Length();
     if (t > layout::kMaxObjectNibbles)
         Report(kSizeField, kSizeAt, "le champ de taille donne " + Number(t) + " quartets, plus que " +
                                         Number(layout::kMaxObjectNibbles));
@@ -110,11 +108,11 @@ void Verifier::Verify()
         Report(kSizeField, kSizeAt, "le champ de taille donne " + Number(t) + " quartets, soit un fichier de " +
                                         Number(FileLength(t)) + " octets ; celui-ci en a " + Number(size));
     // Nothing is read past the object as its size gives it, nor past the data.
-    const std::size_t end = std::min(t, o.size());
+    const std::size_t end = object.End();
 
-    const std::size_t n = FieldValue(o, kCountAt, kCountWidth);
-    const std::size_t index = IndexAt(n);
-    const std::size_t base = RecordBaseAt(n);
+    const std::size_t n = object.Count();
+    const std::size_t index = object.Index();
+    const std::size_t base = object.Base();
     if (base >= end) {
         Report(kCount, kCountAt, Number(n) + " entrées demandent plus de " + Number(base) +
                                      " quartets ; l'objet en a " + Number(end));
@@ -128,15 +126,13 @@ void Verifier::Verify()
     std::vector<std::uint8_t> isStart(end - base, 0);
     std::size_t records = 0;
     std::size_t at = base + kFirstRecordOffset;
-    while (at < end) {
-        if (at + kRecordNameAt > end ||
-            at + RecordLength(FieldValue(o, at + kValueWidth, kNameLengthWidth)) > end) {
+    for (; at < end; at = object.RecordEnd(at)) {
+        if (!object.RecordFits(at, end)) {
             Report(kRecords, at, "l'enregistrement qui commence ici dépasse la fin de l'objet (" + Number(end) + ")");
             break;
         }
         isStart[at - base] = 1;
         ++records;
-        at += RecordLength(FieldValue(o, at + kValueWidth, kNameLengthWidth));
     }
     if (at == end && end < t)
         Report(kRecords, end, "les données finissent avant la fin de l'objet, à " + Number(t) + " quartets");
@@ -145,7 +141,7 @@ void Verifier::Verify()
                                      Number(records));
 
     auto recordAt = [&](std::size_t field) -> std::size_t {
-        const std::size_t offset = FieldValue(o, field, kOffsetWidth);
+        const std::size_t offset = object.Field(field, kOffsetWidth);
         if (offset == 0 || base + offset >= end || !isStart[offset])
             return 0;
         return base + offset;
@@ -156,40 +152,33 @@ void Verifier::Verify()
     bool walked = true;
     std::size_t p = kBucketListsAt;
     for (int b = 0; b < kBuckets && walked; ++b) {
-        const std::size_t slot = FieldValue(o, SlotAt(b), kSlotWidth);
+        const std::size_t slot = object.Field(SlotAt(b), kSlotWidth);
         if (slot != p - SlotAt(b))
             Report(kSlot, SlotAt(b), "la case du seau " + Number(b) + " vaut " + Number(slot) +
                                          " ; sa liste commence à " + Number(p) + ", soit " + Number(p - SlotAt(b)));
         BucketKey previous{0, 0};
-        for (bool first = true;; first = false) {
-            if (p + kOffsetWidth > index) {
-                Report(kTerminatorKind, p, "la liste du seau " + Number(b) +
-                                               " n'a pas de terminateur avant l'index des valeurs (" +
-                                               Number(index) + ")");
-                walked = false;
-                break;
-            }
-            if (o.substr(p, kOffsetWidth) == kTerminator) {
-                p += kOffsetWidth;
-                break;
-            }
-            if (const std::size_t record = recordAt(p)) {
+        bool first = true;
+        walked = object.WalkList(p, index, [&](std::size_t at) {
+            if (const std::size_t record = recordAt(at)) {
                 ++inBuckets[record - base];
-                const std::string name = NameAt(record);
+                const std::string name = object.Name(record);
                 if (BucketOf(name) != b)
-                    Report(kHash, p, "le nom " + EscapeControlBytes(name) + " est dans la liste du seau " + Number(b) +
+                    Report(kHash, at, "le nom " + EscapeControlBytes(name) + " est dans la liste du seau " + Number(b) +
                                          " ; son empreinte le met dans le seau " + Number(BucketOf(name)));
                 const BucketKey key = BucketKeyOf(name);
                 if (!first && CompareInBucket(previous, key) > 0)
-                    Report(kBucketOrder, p, "le nom " + EscapeControlBytes(name) + " est avant son prédécesseur dans l'ordre du seau " +
+                    Report(kBucketOrder, at, "le nom " + EscapeControlBytes(name) + " est avant son prédécesseur dans l'ordre du seau " +
                                                 Number(b) + " (longueur, puis préfixe inversé)");
                 previous = key;
             } else {
-                Report(kOffset, p, "le décalage " + Number(FieldValue(o, p, kOffsetWidth)) +
+                Report(kOffset, at, "le décalage " + Number(object.Field(at, kOffsetWidth)) +
                                        " ne mène pas au début d'un enregistrement");
             }
-            p += kOffsetWidth;
-        }
+            first = false;
+        });
+        if (!walked)
+            Report(kTerminatorKind, p, "la liste du seau " + Number(b) +
+                                           " n'a pas de terminateur avant l'index des valeurs (" + Number(index) + ")");
     }
     if (walked && p != index) {
         const std::size_t listed = (p - kBucketListsAt) / kOffsetWidth - kBuckets;
@@ -204,12 +193,12 @@ void Verifier::Verify()
         const std::size_t field = index + kOffsetWidth * c;
         const std::size_t record = recordAt(field);
         if (!record) {
-            Report(kOffset, field, "le décalage " + Number(FieldValue(o, field, kOffsetWidth)) +
+            Report(kOffset, field, "le décalage " + Number(object.Field(field, kOffsetWidth)) +
                                        " ne mène pas au début d'un enregistrement");
             continue;
         }
         ++inIndex[record - base];
-        const auto value = static_cast<std::int32_t>(FieldValue(o, record, kValueWidth));
+        const auto value = static_cast<std::int32_t>(object.Value(record));
         if (c > 0 && CompareByValue(ValueKeyOf(static_cast<std::uint32_t>(previous), 0), ValueKeyOf(static_cast<std::uint32_t>(value), 0)) > 0)
             Report(kValueOrder, field, "la valeur " + Hex(static_cast<std::uint32_t>(value)) +
                                            " suit la valeur plus grande " +
@@ -231,45 +220,51 @@ void Verifier::Verify()
 
 }  // namespace
 
-std::vector<Finding> VerifyTable(std::string_view fileBytes)
+void VerifyTable(std::string_view fileBytes, const FindingSink& sink)
 {
-    return Verifier(fileBytes).Run();
+    Verifier(fileBytes).Run(sink);
 }
 
-TextChecker::TextChecker() : length_(ObjectLength(0, 0)) {}
+std::vector<Finding> VerifyTable(std::string_view fileBytes)
+{
+    std::vector<Finding> findings;
+    VerifyTable(fileBytes, [&](Finding&& f) { findings.push_back(std::move(f)); });
+    return findings;
+}
+
+TextChecker::TextChecker(FindingSink sink) : sink_(std::move(sink)), length_(ObjectLength(0, 0)) {}
 
 void TextChecker::Check(std::string_view line, LinePlace place)
 {
-    auto report = [&](std::string message) { findings_.push_back({place.number, std::move(message)}); };
+    auto report = [&](FindingKind kind, std::string message) { sink_({place.number, std::move(message), kind}); };
     if (place.cut)
-        report("ligne coupée à " + Number(kMaxLineLength) + " caractères, sa fin est perdue");
+        report(FindingKind::Misread, "ligne coupée à " + Number(kMaxLineLength) + " caractères, sa fin est perdue");
 
     const std::string name = DefName(line);
-    const std::uint32_t value = DefValue(line);
+    const ValueText valueText = ValueTextFrom(line, 0);
+    const std::uint32_t value = valueText.value;
+    if (name.empty())
+        report(FindingKind::Misread, "le nom est vide");
     if (name.size() > kMaxNameLength)
-        report("le nom dépasse " + Number(kMaxNameLength) + " caractères (" + Number(name.size()) + ")");
+        report(FindingKind::Refused, limits::NameTooLong(name.size()));
 
-    constexpr std::string_view kKeyword = "EQU #";
-    const std::size_t keyword = line.find(kKeyword);
-    if (keyword == std::string_view::npos) {
-        report("pas de « EQU # » : la valeur lue est 0");
+    if (valueText.keyword == std::string_view::npos) {
+        report(FindingKind::Misread, "pas de « " + std::string(kValueKeyword) + " » : la valeur lue est 0");
     } else {
-        const std::size_t digitsAt = keyword + kKeyword.size();
-        std::size_t digits = 0;
-        while (digitsAt + digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digitsAt + digits])))
-            ++digits;
+        const std::size_t digitsAt = valueText.keyword + kValueKeyword.size();
+        const std::size_t digits = valueText.digits;
         const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
         if (digits == 0 || digitsAt + digits < tokenEnd)
-            report("la valeur « " + EscapeControlBytes(line.substr(digitsAt, tokenEnd - digitsAt)) +
-                   " » n'est pas toute en chiffres hexadécimaux : elle est lue " + Hex(value));
+            report(FindingKind::Misread, "la valeur « " + EscapeControlBytes(line.substr(digitsAt, tokenEnd - digitsAt)) +
+                                             " » n'est pas toute en chiffres hexadécimaux : elle est lue " + Hex(value));
         if (digits > 8)
-            report("la valeur a " + Number(digits) + " chiffres : seuls les 8 derniers comptent, elle est lue " +
-                   Hex(value));
+            report(FindingKind::Misread, "la valeur a " + Number(digits) +
+                                             " chiffres : seuls les 8 derniers comptent, elle est lue " + Hex(value));
         if (line.find('\t') == std::string_view::npos)
-            report("pas de tabulation après le nom");
+            report(FindingKind::Style, "pas de tabulation après le nom");
     }
     if (value > kMaxValue)
-        report("la valeur " + Hex(value) + " dépasse #FFFFF");
+        report(FindingKind::Refused, limits::ValueTooLarge(value));
 
     length_ += EntryLength(name.size());
     if (length_ > layout::kMaxObjectNibbles) {
@@ -281,15 +276,154 @@ void TextChecker::Check(std::string_view line, LinePlace place)
     }
     const auto [first, added] = names_.emplace(name, place.number);
     if (!added)
-        report("le nom " + EscapeControlBytes(name) + " est déjà défini ligne " + Number(first->second));
+        report(FindingKind::Misread,
+               "le nom " + EscapeControlBytes(name) + " est déjà défini ligne " + Number(first->second));
 }
 
-std::vector<Finding> TextChecker::Finish()
+void TextChecker::Finish()
 {
     if (overAt_)
-        findings_.push_back({overAt_, "la table dépasserait " + Number(layout::kMaxObjectNibbles) + " quartets (" +
-                                          Number(length_) + ")"});
-    return std::move(findings_);
+        sink_({overAt_, limits::TableWouldBeTooLong(length_), FindingKind::Refused});
+}
+
+// Whether a file is a text at all is judged on its start, as git judges
+// whether a file is binary: bytes that a definitions text holds (printable
+// ASCII, TAB, CR, LF, form feed, and the bytes of well-formed UTF-8
+// characters) against the others, over the text before its first NUL. A
+// third of others is far more than a Latin-1 or HP48-charset text has, and
+// far less than random bytes give (nearly half).
+struct TextCheck::State {
+    static constexpr std::size_t kJudged = 4096;
+
+    explicit State(FindingSink s)
+        : sink(std::move(s)),
+          checker([this](Finding&& f) {
+              if (judged)
+                  sink(std::move(f));
+              else
+                  held.push_back(std::move(f));
+          }),
+          filter([this](std::string&& line, LinePlace place) {
+              ++lines;
+              checker.Check(line, place);
+          },
+                 true)
+    {
+    }
+
+    void Count(std::string_view text)
+    {
+        for (std::size_t i = 0; i < text.size() && examined < kJudged; ++i, ++examined) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (following > 0) {
+                if ((c & 0xC0) == 0x80) {
+                    ++sequence;
+                    if (--following == 0) {
+                        textBytes += sequence;
+                        sequence = 0;
+                    }
+                    continue;
+                }
+                otherBytes += sequence;  // a broken character
+                following = 0;
+                sequence = 0;
+            }
+            if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+                ++textBytes;
+            } else if (c >= 0xC2 && c <= 0xF4) {
+                following = c < 0xE0 ? 1 : (c < 0xF0 ? 2 : 3);
+                sequence = 1;
+            } else {
+                ++otherBytes;
+            }
+        }
+    }
+
+    // Line findings wait until the start of the file has been judged.
+    void Judge()
+    {
+        judged = true;
+        if (2 * (otherBytes + sequence) > textBytes) {
+            // Its "lines" would be noise.
+            binary = true;
+            held.clear();
+            NotText("trop de ses premiers octets ne sont pas du texte");
+            return;
+        }
+        for (Finding& f : held)
+            sink(std::move(f));
+        held.clear();
+    }
+
+    void NotText(const char* why)
+    {
+        if (notText)
+            return;
+        notText = true;
+        sink({0, std::string("ni une table ni un texte de définitions : ") + why, FindingKind::Misread});
+    }
+
+    FindingSink sink;
+    TextChecker checker;
+    DefinitionFilter filter;
+    std::vector<Finding> held;
+    std::size_t lines = 0;
+    std::size_t examined = 0, textBytes = 0, otherBytes = 0;
+    int following = 0;          // continuation bytes still due for a UTF-8 character
+    std::size_t sequence = 0;   // its bytes so far
+    bool judged = false;
+    bool nul = false;           // the text has ended at a NUL
+    bool notText = false;
+    bool binary = false;        // no text at all: its lines are not checked
+};
+
+TextCheck::TextCheck(FindingSink sink) : state_(std::make_unique<State>(std::move(sink))) {}
+
+TextCheck::~TextCheck() = default;
+
+bool TextCheck::Feed(std::string_view piece)
+{
+    State& s = *state_;
+    if (s.notText)
+        return false;
+    // The text before a NUL is checked, and a NUL that more bytes follow
+    // makes the file no text.
+    if (s.nul) {
+        // Only NULs may follow the first, as some editors pad a text.
+        if (piece.find_first_not_of('\0') != std::string_view::npos) {
+            if (!s.judged)
+                s.Judge();
+            if (!s.binary) {
+                s.filter.Finish();
+                s.NotText("un octet nul précède la fin du fichier");
+            }
+        }
+        return !s.notText;
+    }
+    const std::string_view text = platform::UpToNul(piece);
+    s.Count(text);
+    s.filter.Feed(text);
+    if (text.size() < piece.size()) {
+        s.nul = true;
+        return Feed(piece.substr(text.size()));
+    }
+    if (!s.judged && s.examined >= State::kJudged)
+        s.Judge();
+    return !s.notText;
+}
+
+void TextCheck::Finish()
+{
+    State& s = *state_;
+    if (!s.binary)
+        s.filter.Finish();
+    if (!s.judged)
+        s.Judge();
+    if (s.binary)
+        return;
+    s.checker.Finish();
+    if (s.lines == 0 && !s.notText)
+        s.sink({0, "aucune ligne de définition : aucune ligne ne commence par « = »", FindingKind::Misread});
 }
 
 }  // namespace korvane
