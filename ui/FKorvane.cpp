@@ -45,7 +45,6 @@ void CheckOpenable(const std::string& path, Access access)
 
 }  // namespace
 
-
 TForm1::TForm1() : TForm(form_description::kForm1)
 {
     Button1 = Button("Button1");
