@@ -1,8 +1,6 @@
 #include "reader.h"
 
 #include "definitionline.h"
-#include "Files.h"
-#include "Paths.h"
 #include "layout.h"
 #include "object.h"
 
@@ -29,25 +27,6 @@ void ReadTable(std::string_view fileBytes, const std::string& path, platform::TS
 bool StartsAsTable(std::string_view bytes)
 {
     return bytes.substr(0, kFileMagic.size()) == kFileMagic;
-}
-
-bool FileStartsAsTable(const std::string& path)
-{
-    if (!platform::IsRegularFile(path))
-        return false;
-    try {
-        return StartsAsTable(platform::ReadFileUpTo(path, kFileMagic.size()));
-    } catch (const platform::Exception&) {
-        return false;
-    }
-}
-
-std::string ReadTableFile(const std::string& path, std::int64_t maxSize)
-{
-    std::string bytes = platform::ReadFileUpTo(path, static_cast<std::size_t>(maxSize));
-    if (static_cast<std::int64_t>(bytes.size()) > maxSize)
-        throw NotATable(path);
-    return bytes;
 }
 
 }  // namespace korvane

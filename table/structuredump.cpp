@@ -2,7 +2,6 @@
 
 #include "layout.h"
 #include "object.h"
-#include "reader.h"
 
 #include <utility>
 
@@ -85,11 +84,6 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
     }
 
     return listing;
-}
-
-platform::TStringList ReadStructure(const std::string& path)
-{
-    return ListStructure(ReadTableFile(path, kMaxTableFileSize), path);
 }
 
 }  // namespace korvane

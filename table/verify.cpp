@@ -6,7 +6,6 @@
 #include "definitionline.h"
 #include "object.h"
 #include "tablelimits.h"
-#include "Files.h"
 
 #include <algorithm>
 #include <array>
@@ -400,7 +399,7 @@ bool TextCheck::Feed(std::string_view piece)
         }
         return !s.notText;
     }
-    const std::string_view text = platform::UpToNul(piece);
+    const std::string_view text = TextBeforeNul(piece);
     s.Count(text);
     s.filter.Feed(text);
     if (text.size() < piece.size()) {

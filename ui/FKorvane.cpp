@@ -5,6 +5,8 @@
 #include "reader.h"
 #include "structuredump.h"
 #include "FKorvane_form.h"
+#include "tablefile.h"
+#include "textfile.h"
 
 #include <filesystem>
 #include <system_error>

@@ -9,6 +9,7 @@
 #include "tableerror.h"
 #include "support.h"
 #include "verify.h"
+#include "textfile.h"
 
 #include <gtest/gtest.h>
 
