@@ -59,10 +59,11 @@ sanitize: deps-test $(SANITIZE_BUILD)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-# make test-windows: cross-builds korvane-cli.exe and the core and fault tests
-#   for 64-bit Windows with MinGW-w64, then runs them under Wine and compares
-#   korvane-cli.exe's answers with the Linux build's, byte for byte.
-# make windows-zip: korvane-cli-VERSION-win64.zip, ready to hand out.
+# make test-windows: cross-builds korvane-cli.exe, Korvane.exe and the core
+#   and fault tests for 64-bit Windows with MinGW-w64, then runs them under
+#   Wine and compares korvane-cli.exe's answers and the files Korvane.exe
+#   writes, driven by pointer and keyboard, with the Linux build's.
+# make windows-zip: korvane-cli-VERSION-win64.zip (both programs), ready to hand out.
 WINDOWS_BUILD ?= build-windows
 VERSION := $(shell grep -m1 '^project.Korvane' CMakeLists.txt | grep -o 'VERSION [0-9.]*' | cut -d' ' -f2)
 WINDOWS_ZIP := korvane-cli-$(VERSION)-win64.zip
@@ -72,14 +73,16 @@ windows-deps:
 
 $(WINDOWS_BUILD)/build.ninja:
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKORVANE_WINDOW=OFF
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
+# A Windows build folder configured before it had the window gains it here.
 windows-build: deps windows-deps $(WINDOWS_BUILD)/build.ninja $(BUILD)/build.ninja
+	@cmake -S . -B $(WINDOWS_BUILD) -DKORVANE_WINDOW=ON >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	cmake --build $(BUILD) -j $(JOBS) --target korvane-cli
+	cmake --build $(BUILD) -j $(JOBS) --target korvane-cli Korvane
 
 test-windows: windows-build
-	tests/windows/run $(WINDOWS_BUILD) $(BUILD)/bin/korvane-cli
+	tests/windows/run $(WINDOWS_BUILD) $(BUILD)/bin/korvane-cli $(BUILD)/bin/Korvane
 
 windows-zip: windows-build
 	scripts/windows-zip $(WINDOWS_BUILD) $(WINDOWS_ZIP)

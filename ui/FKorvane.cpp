@@ -4,31 +4,67 @@
 #include "definitiontext.h"
 #include "reader.h"
 #include "structuredump.h"
-#include "ui_FKorvane.h"
+#include "FKorvane_form.h"
 #include "tablefile.h"
 #include "textfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTimer>
+#include <filesystem>
+#include <system_error>
 
+namespace {
 
-TForm1::TForm1(QWidget* parent) : TForm(parent)
+namespace fs = std::filesystem;
+
+// Paths are UTF-8 on Windows and raw bytes elsewhere.
+fs::path NativePath(const std::string& path)
 {
-    Ui::TForm1 form;
-    form.setupUi(this);
-    Button1 = form.Button1;
-    Button2 = form.Button2;
-    Button3 = form.Button3;
-    Memo1 = form.Memo1;
-    Button4 = form.Button4;
+#ifdef _WIN32
+    return fs::path(std::u8string(path.begin(), path.end()));
+#else
+    return fs::path(path);
+#endif
+}
+
+enum class Access { Read, Write };
+
+// Every file step runs on the window's one thread: opening a pipe that has
+// no writer, or reading a device, would freeze the window for good. So only
+// regular files are read; a save may go to a device, which is written where
+// it stands, but not to a pipe or a socket. What does not exist is left to
+// the file step and its own message.
+void CheckOpenable(const std::string& path, Access access)
+{
+    std::error_code error;
+    const fs::file_type type = fs::status(NativePath(path), error).type();
+    if (type == fs::file_type::none || type == fs::file_type::not_found || type == fs::file_type::regular)
+        return;
+    if (access == Access::Write && type != fs::file_type::fifo && type != fs::file_type::socket)
+        return;
+    if (access == Access::Write)
+        throw platform::EStreamError("Ne peut écrire dans " + path + " : ce n'est pas un fichier ordinaire");
+    throw platform::EStreamError("Ne peut ouvrir " + path + " : ce n'est pas un fichier ordinaire");
+}
+
+}  // namespace
+
+TForm1::TForm1() : TForm(form_description::kForm1)
+{
+    Button1 = Button("Button1");
+    Button2 = Button("Button2");
+    Button3 = Button("Button3");
+    Memo1 = Memo("Memo1");
+    Button4 = Button("Button4");
 
     // The component's stored properties sit on the form in the description.
+    const auto stored = [](const char* property) {
+        const char* value = form_description::kForm1.Property(property);
+        return std::string(value ? value : "");
+    };
     RPLKorvane1 = new korvane::TRPLKorvane(this);
     RPLKorvane1->SetName("RPLKorvane1");
-    RPLKorvane1->setFileName(property("RPLKorvane1.FileName").toString().toStdString());
-    RPLKorvane1->setConvert(property("RPLKorvane1.convert").toBool());
-    RPLKorvane1->setLoad(property("RPLKorvane1.load").toBool());
+    RPLKorvane1->setFileName(stored("RPLKorvane1.FileName"));
+    RPLKorvane1->setConvert(stored("RPLKorvane1.convert") == "true");
+    RPLKorvane1->setLoad(stored("RPLKorvane1.load") == "true");
     OpenDialog1 = new platform::TOpenDialog(this);
     OpenDialog1->SetName("OpenDialog1");
     SaveDialog1 = new platform::TSaveDialog(this);
@@ -47,6 +83,7 @@ void TForm1::Button1Click()
 {
     if (!SaveDialog1->Execute())
         return;
+    CheckOpenable(SaveDialog1->FileName(), Access::Write);
     RPLKorvane1->setFileName(SaveDialog1->FileName());
     RPLKorvane1->setConvert(true);
 }
@@ -56,6 +93,7 @@ void TForm1::Button2Click()
 {
     if (!SaveDialog1->Execute())
         return;
+    CheckOpenable(SaveDialog1->FileName(), Access::Write);
     platform::SaveTextFile(SaveDialog1->FileName(), Memo1->Text());
 }
 
@@ -84,6 +122,7 @@ void TForm1::FormDblClick()
 // kept lines exactly, so liste takes those.
 void TForm1::OpenTextFile(const std::string& path)
 {
+    CheckOpenable(path, Access::Read);
     std::size_t length = 0;
     // Read no further than the memo can hold, so memory stays within it.
     platform::TStringList lines = korvane::ReadDefinitionFile(path, &length, platform::TMemo::kCapacity);
@@ -94,6 +133,7 @@ void TForm1::OpenTextFile(const std::string& path)
 
 void TForm1::LoadTableFile(const std::string& path)
 {
+    CheckOpenable(path, Access::Read);
     RPLKorvane1->setFileName(path);
     RPLKorvane1->setLoad(true);
     Memo1->Lines().Assign(RPLKorvane1->liste());
@@ -102,6 +142,7 @@ void TForm1::LoadTableFile(const std::string& path)
 // The memo changes only once the file has been read.
 void TForm1::DumpStructure(const std::string& path)
 {
+    CheckOpenable(path, Access::Read);
     const platform::TStringList listing = korvane::ReadStructure(path);
     Memo1->Lines().Assign(listing);
 }
@@ -109,18 +150,38 @@ void TForm1::DumpStructure(const std::string& path)
 void TForm1::OpenFile(const std::string& path)
 {
     OpenDialog1->setFileName(path);
+    CheckOpenable(path, Access::Read);
     if (korvane::FileStartsAsTable(path))
         LoadTableFile(path);
     else
         OpenTextFile(path);
 }
 
-void TForm1::OpenCommandLine(const QStringList& arguments)
+std::string CommandLineFile(const std::vector<std::string>& arguments)
 {
-    if (arguments.size() < 2)
-        return;
+    std::size_t first = 1;
+    if (first < arguments.size() && arguments[first] == "--")
+        ++first;
+    if (first >= arguments.size())
+        return {};
     // A full path, as the open dialog gives.
-    const std::string path = QFile::encodeName(QFileInfo(arguments.at(1)).absoluteFilePath()).toStdString();
+    std::error_code error;
+    const fs::path full = fs::absolute(NativePath(arguments[first]), error);
+    if (error)
+        return arguments[first];
+#ifdef _WIN32
+    const std::u8string bytes = full.u8string();
+    return std::string(bytes.begin(), bytes.end());
+#else
+    return full.string();
+#endif
+}
+
+void TForm1::OpenCommandLine(const std::vector<std::string>& arguments)
+{
+    const std::string path = CommandLineFile(arguments);
+    if (path.empty())
+        return;
     // Behind the window, as a command's error box would be.
-    QTimer::singleShot(0, this, [this, path] { platform::TApplication::Dispatch([&] { OpenFile(path); }); });
+    platform::TApplication::Post([this, path] { OpenFile(path); });
 }

@@ -6,12 +6,12 @@
 #include "rplkorvane.h"
 #include "StdCtrls.h"
 
-#include <QStringList>
+#include <string>
+#include <vector>
 
 class TForm1 : public platform::TForm {
-    Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    TForm1();
 
     korvane::TRPLKorvane* RPLKorvane1;
     platform::TButton* Button1;
@@ -37,6 +37,13 @@ public:
     // file loads as "Load HP48 File" loads it, any other file opens as
     // "Open Text File" opens it, and the open dialog offers it next time.
     void OpenFile(const std::string& path);
-    // The file named after the program's name, opened once the message loop runs.
-    void OpenCommandLine(const QStringList& arguments);
+    // The file of the command line (the program's name, then the file),
+    // opened once the message loop runs.
+    void OpenCommandLine(const std::vector<std::string>& arguments);
 };
+
+// The file a command line names, as a full path, or nothing. Every argument
+// after the program's name is taken as it stands, bytes and all: the first
+// is the file, even when it begins with "-", except that a leading "--" is
+// skipped.
+std::string CommandLineFile(const std::vector<std::string>& arguments);

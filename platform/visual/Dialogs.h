@@ -1,4 +1,5 @@
-// The open and save dialogs of the class library, on Qt's file dialog.
+// The open and save dialogs of the class library; each visual back end
+// gives Execute.
 #pragma once
 
 #include "Classes.h"
@@ -14,7 +15,7 @@ public:
     // Shows the dialog; false when it is cancelled, which changes nothing.
     bool Execute();
 
-    // The chosen path, in the file system's encoding.
+    // The chosen path, as the file layer takes paths (UTF-8 on Windows).
     const std::string& FileName() const { return fileName_; }
     void setFileName(const std::string& name) { fileName_ = name; }
 

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using window_testing::Cancel;
 using window_testing::Choose;
 using window_testing::ReadBytes;
@@ -306,6 +308,49 @@ private slots:
         // The window stays usable.
         QCOMPARE(Click(form->Button2, {Choose(Path("after.txt"))}), Shown());
         QCOMPARE(ReadBytes(Path("after.txt")), memo.toLatin1().replace("\n", "\r\n"));
+    }
+
+    // The window's one thread must never wait on a pipe that nobody writes
+    // or reads, nor read a device: each is refused with a box, unopened.
+    void pipesAndDevicesAreRefusedWithoutWaiting_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QString reading = "Ne peut ouvrir %1 : ce n'est pas un fichier ordinaire.";
+        const QString writing = "Ne peut écrire dans %1 : ce n'est pas un fichier ordinaire.";
+        for (const char* command : {"Open Text File", "Load HP48 File", "double-click", "command line"}) {
+            QTest::addRow("%s, pipe", command) << command << "fifo" << reading;
+            QTest::addRow("%s, device", command) << command << "zero" << reading;
+        }
+        QTest::newRow("Save HP48 File, pipe") << "Save HP48 File" << "fifo" << writing;
+        QTest::newRow("Save Text File, pipe") << "Save Text File" << "fifo" << writing;
+    }
+
+    void pipesAndDevicesAreRefusedWithoutWaiting()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QByteArray fifo = QFile::encodeName(Path("fifo"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/zero", Path("zero")));
+        // Should a command wait on the pipe, this unblocks it, so the test
+        // fails rather than hangs.
+        const window_testing::PipeRelease release(fifo.toStdString());
+        OpenText("=A EQU #1\r\n");
+        const QString memo = form->Memo1->toPlainText();
+
+        const Shown shown = command == "command line" ? Drive([&] {
+            form->OpenCommandLine({"Korvane", Path(file).toStdString()});
+            QCoreApplication::processEvents();
+        }, {})
+                                                      : Run(command, Choose(Path(file)));
+
+        QCOMPARE(shown, Shown::ErrorBox("Korvane", message.arg(Path(file))));
+        QCOMPARE(form->Memo1->toPlainText(), memo);
+        QCOMPARE(Liste(), QStringList{"=A EQU #1"});
+        QCOMPARE(Click(form->Button2, {Choose(Path("after.txt"))}), Shown());
     }
 
     void aTextBeyondTheMemoCapacityIsRefused()

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 
 using window_testing::Choose;
@@ -183,7 +184,7 @@ private slots:
         const std::unique_ptr<TForm1> form = NewForm();
         const Shown shown = Drive([&] {
             if (route == "command line") {
-                form->OpenCommandLine({"Korvane", path});
+                form->OpenCommandLine({"Korvane", QFile::encodeName(path).toStdString()});
             } else {
                 const QPoint at = route == "drop on the memo" ? QPoint(257, 160)
                                   : route == "drop on a button" ? QPoint(50, 20)
@@ -238,6 +239,49 @@ private slots:
         QCOMPARE(StateOf(*form).fileName, table);
         QCOMPARE(StateOf(*form).offered, table);
         QCOMPARE(StateOf(*form).memo, QStringList({"=A\tEQU #00001 *", "=B\tEQU #00002 *"}));
+    }
+
+    // The file argument is bytes, taken as given: a name that is no UTF-8,
+    // a name that looks like an option, and "--" before either.
+    void theFileArgumentIsTakenAsItStands_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<QByteArray>("file");  // empty: nothing opens
+        QTest::newRow("not UTF-8") << QByteArrayList{"bad\xff.txt"} << QByteArray("bad\xff.txt");
+        QTest::newRow("like an option") << QByteArrayList{"-reverse"} << QByteArray("-reverse");
+        QTest::newRow("after --") << QByteArrayList{"--", "-reverse"} << QByteArray("-reverse");
+        QTest::newRow("-- alone") << QByteArrayList{"--"} << QByteArray();
+        QTest::newRow("-- after --") << QByteArrayList{"--", "--"} << QByteArray("--");
+    }
+
+    void theFileArgumentIsTakenAsItStands()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(QByteArray, file);
+        const std::string folderBytes = QFile::encodeName(folder->path()).toStdString();
+        for (const char* name : {"bad\xff.txt", "-reverse", "--"}) {
+            std::ofstream out(folderBytes + "/" + name, std::ios::binary);
+            out << "=N\tEQU #1 *\r\n";
+        }
+        const std::unique_ptr<TForm1> form = NewForm();
+        const State before = StateOf(*form);
+        std::vector<std::string> commandLine = {"Korvane"};
+        for (const QByteArray& argument : arguments)
+            commandLine.push_back(argument.toStdString());
+        const QString earlier = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder->path()));
+        const Shown shown = Drive([&] {
+            form->OpenCommandLine(commandLine);
+            Settle();
+        }, {});
+        QDir::setCurrent(earlier);
+        QCOMPARE(shown, Shown());
+        if (file.isEmpty()) {
+            QCOMPARE(StateOf(*form), before);
+            return;
+        }
+        QCOMPARE(StateOf(*form).memo, QStringList({"=N\tEQU #1 *"}));
+        QCOMPARE(form->OpenDialog1->FileName(), folderBytes + "/" + file.toStdString());
     }
 
     void aCommandLineWithoutAFileChangesNothing()

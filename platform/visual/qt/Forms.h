@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Classes.h"
+#include "FormDescription.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -9,8 +10,12 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+class TButton;
+class TMemo;
 
 class TApplication : public QApplication {
     Q_OBJECT
@@ -23,7 +28,17 @@ public:
     // loop, so every handler of the library's controls comes through here.
     static void Dispatch(const std::function<void()>& handler) noexcept;
 
+    // Runs handler through Dispatch once the message loop is idle.
+    static void Post(std::function<void()> handler);
+
     void ShowException(const std::exception& error);
+
+    // The message loop, until the main window is closed.
+    int Run() { return exec(); }
+
+    // The desktop entry that started the program, whose icon the desktop
+    // shows for its windows.
+    void SetDesktopEntry(const std::string& name);
 
     // The program's icon is the images of its resource folder ":/MAINICON",
     // when it has one: square, each named after its width ("32.rgba"), as
@@ -33,6 +48,9 @@ public:
 private:
     QString title_;  // the program file's name, the error box's caption
 };
+
+// The program's arguments, its name first, as the file system spells names.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // The running application object.
 TApplication* Application();
@@ -51,6 +69,14 @@ public:
     Q_ENUM(TPosition)
 
     explicit TForm(QWidget* parent = nullptr);
+    // The form and its controls as the description gives them.
+    explicit TForm(const TFormDescription& description, QWidget* parent = nullptr);
+
+    // The form's controls by name; nullptr when it has none of that name and kind.
+    TButton* Button(const char* name) const;
+    TMemo* Memo(const char* name) const;
+
+    void Show() { show(); }
 
     // A dialog frame cannot be resized and has no minimise or maximise button.
     TBorderStyle BorderStyle() const { return borderStyle_; }

@@ -28,11 +28,6 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
     connect(this, &QPushButton::clicked, this, [this] { TApplication::Dispatch(OnClick); });
 }
 
-ETextEncodingError::ETextEncodingError(int line)
-    : Exception("Ligne " + std::to_string(line) + " : caractère non représentable dans le fichier")
-{
-}
-
 int TMemoLines::Count() const
 {
     const QTextDocument* doc = memo_.document();
@@ -90,12 +85,6 @@ void TMemoLines::Assign(const TStrings& source)
 }
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(*this) {}
-
-void TMemo::CheckFits(std::size_t length)
-{
-    if (length > kCapacity)
-        throw EInvalidOperation("Le texte dépasse la capacité du mémo");
-}
 
 void TMemo::SetText(std::string_view bytes)
 {

@@ -1,6 +1,8 @@
 #include "Forms.h"
 
 #include "Graphics.h"
+#include "Handlers.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -41,6 +44,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
         setWindowIcon(icon);
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 TApplication* Application()
 {
     return qobject_cast<TApplication*>(QCoreApplication::instance());
@@ -48,15 +56,22 @@ TApplication* Application()
 
 void TApplication::Dispatch(const std::function<void()>& handler) noexcept
 {
-    try {
-        if (handler)
-            handler();
-    } catch (const std::exception& error) {
+    RunHandler(handler, [](const std::exception& error) {
         if (TApplication* application = Application())
             application->ShowException(error);
         else
             qCritical("%s", error.what());
-    }
+    });
+}
+
+void TApplication::Post(std::function<void()> handler)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [handler = std::move(handler)] { Dispatch(handler); });
+}
+
+void TApplication::SetDesktopEntry(const std::string& name)
+{
+    setDesktopFileName(QString::fromStdString(name));
 }
 
 void TApplication::ShowException(const std::exception& error)
@@ -72,6 +87,58 @@ TForm::TForm(QWidget* parent) : QWidget(parent), TComponent(nullptr)
     setAcceptDrops(true);
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
+}
+
+TForm::TForm(const TFormDescription& description, QWidget* parent) : TForm(parent)
+{
+    setObjectName(QString::fromUtf8(description.name));
+    resize(description.clientWidth, description.clientHeight);
+    setWindowTitle(QString::fromUtf8(description.caption));
+    if (*description.fontName)
+        setFontName(QString::fromUtf8(description.fontName));
+    if (description.fontPixelSize > 0)
+        setFontPixelSize(description.fontPixelSize);
+    setBorderStyle(description.dialogFrame ? bsDialog : bsSizeable);
+    setPosition(description.screenCenter ? poScreenCenter : poDesigned);
+    for (const TControlDescription& control : description.controls) {
+        QWidget* widget = nullptr;
+        if (control.kind == TControlKind::Button) {
+            auto* button = new TButton(this);
+            button->setText(QString::fromUtf8(control.caption));
+            widget = button;
+        } else {
+            auto* memo = new TMemo(this);
+            if (*control.fontName)
+                memo->setFontName(QString::fromUtf8(control.fontName));
+            if (control.fontPixelSize > 0)
+                memo->setFontPixelSize(control.fontPixelSize);
+            memo->setVerticalScrollBarPolicy(control.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            memo->setHorizontalScrollBarPolicy(control.horizontalScrollBar ? Qt::ScrollBarAlwaysOn
+                                                                           : Qt::ScrollBarAlwaysOff);
+            memo->setTabChangesFocus(!control.wantTabs);
+            memo->setLineWrapMode(control.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+            widget = memo;
+        }
+        widget->setObjectName(QString::fromUtf8(control.name));
+        widget->setGeometry(control.left, control.top, control.width, control.height);
+    }
+    QWidget* previous = nullptr;
+    for (const char* name : description.tabOrder) {
+        QWidget* next = findChild<QWidget*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
+        if (previous && next)
+            setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+TButton* TForm::Button(const char* name) const
+{
+    return findChild<TButton*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
+}
+
+TMemo* TForm::Memo(const char* name) const
+{
+    return findChild<TMemo*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
 }
 
 void TForm::setBorderStyle(TBorderStyle style)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Classes.h"
-#include "SysUtils.h"
+#include "MemoText.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,44 +22,14 @@ public:
     std::function<void()> OnClick;
 };
 
-// Ours, not the class library's: a memo holds any character, a file only
-// the 256 of ISO-8859-1.
-class ETextEncodingError : public Exception {
-public:
-    explicit ETextEncodingError(int line);
-};
-
-class TMemo;
-
-// The memo's lines as a view of its text: a line read is cut to 4096
-// characters, the empty line after a final break is not counted, and a
-// line is deleted with its following break.
-class TMemoLines : public TStrings {
-public:
-    explicit TMemoLines(TMemo& memo) : memo_(memo) {}
-
-    int Count() const override;
-    std::string Get(int index) const override;
-    Object Objects(int) const override { return 0; }
-    void Insert(int index, const std::string& line, Object object = 0) override;
-    void Delete(int index) override;
-    void Clear() override;
-    // The text becomes every line followed by CR LF, set in one step.
-    void Assign(const TStrings& source) override;
-
-private:
-    TMemo& memo_;
-};
-
 // Text maps to memo characters one byte to one character (ISO-8859-1).
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(QString fontName READ FontName WRITE setFontName)
     Q_PROPERTY(int fontPixelSize READ FontPixelSize WRITE setFontPixelSize)
 public:
-    // The most characters a memo holds.
-    static constexpr std::size_t kCapacity = std::size_t{64} << 20;
-    static constexpr std::size_t kMaxLineLength = 4096;
+    static constexpr std::size_t kCapacity = kMemoCapacity;
+    static constexpr std::size_t kMaxLineLength = kMemoMaxLineLength;
 
     explicit TMemo(QWidget* parent = nullptr);
 
@@ -74,7 +44,7 @@ public:
     std::string Text() const;
 
     // EInvalidOperation when a text of this length does not fit.
-    static void CheckFits(std::size_t length);
+    static void CheckFits(std::size_t length) { CheckMemoFits(length); }
 
     // The font as the form names it; it is drawn with InstalledFamily.
     const QString& FontName() const { return fontName_; }
