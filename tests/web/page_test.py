@@ -1,0 +1,237 @@
+#!/usr/bin/python3
+"""The page in headless Chromium, driven as a user would (file inputs, clicks,
+keys), against korvane-cli on the same files: the messages it shows and the
+bytes it downloads must be korvane-cli's.
+
+Usage: page_test.py SITE_FOLDER KORVANE_CLI EXAMPLES_FOLDER
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+SITE, CLI, EXAMPLES = sys.argv[1:4]
+WAIT = 60  # seconds a step may take before the test gives up on it
+PREFIX = "korvane-cli: "
+WORK = tempfile.mkdtemp(prefix="korvane-web-")
+
+
+def cli(*args):
+    """korvane-cli's status, standard output and standard error, run where
+    the files are, so that it names them as the page does."""
+    done = subprocess.run([CLI, *args], capture_output=True, cwd=WORK)
+    return done.returncode, done.stdout, done.stderr.decode()
+
+
+def shown(stderr):
+    """korvane-cli's messages as the page shows them, without its prefix."""
+    return "\n".join(line[len(PREFIX):] if line.startswith(PREFIX) else line
+                     for line in stderr.splitlines())
+
+
+def max_text(entries):
+    """entries definition lines with distinct 10-character names: 3526 is
+    the largest table such names make, 3527 one entry too many."""
+    lines = []
+    for i in range(entries):
+        name = "N" + format(i * 7919 % 10**9, "09d")
+        lines.append("=%s\tEQU #%05X *" % (name, i * 2654435761 % 0x100000))
+    return ("\n".join(lines) + "\n").encode()
+
+
+class Page:
+    def __init__(self, downloads):
+        self.downloads = downloads
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,900",
+                     "--allow-file-access-from-files"):
+            options.add_argument(flag)
+        options.add_experimental_option("prefs", {
+            "download.default_directory": downloads,
+            "download.prompt_for_download": False,
+        })
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+        self.service = Service("/usr/bin/chromedriver")
+        self.driver = webdriver.Chrome(service=self.service, options=options)
+
+    def close(self):
+        """Ends the browser and the driver, and waits for them."""
+        try:
+            self.driver.quit()
+        finally:
+            process = getattr(self.service, "process", None)
+            if process and process.poll() is None:
+                process.kill()
+            if process:
+                process.wait()
+
+    def find(self, element_id):
+        return self.driver.find_element(By.ID, element_id)
+
+    def text(self, element_id):
+        return self.driver.execute_script("return document.getElementById(arguments[0]).textContent", element_id)
+
+    def status(self):
+        return self.text("status")
+
+    def settle(self):
+        """Waits until the page has answered the last request."""
+        WebDriverWait(self.driver, WAIT).until(lambda d: not self.status().endswith("…"))
+
+    def choose(self, input_id, path):
+        self.find(input_id).send_keys(path)
+        self.settle()
+
+    def download(self, button_id, name):
+        """Clicks the button and returns the bytes of the file it downloads."""
+        target = os.path.join(self.downloads, name)
+        if os.path.exists(target):
+            os.remove(target)
+        self.find(button_id).click()
+        deadline = time.monotonic() + WAIT
+        while not os.path.exists(target) or any(f.endswith(".crdownload") for f in os.listdir(self.downloads)):
+            if time.monotonic() > deadline:
+                raise AssertionError("no download of %s; the folder holds %s" % (name, os.listdir(self.downloads)))
+            time.sleep(0.05)
+        with open(target, "rb") as f:
+            return f.read()
+
+
+failures = []
+
+
+def clip(value):
+    return value[:400] if isinstance(value, (str, bytes)) else value
+
+
+def expect(what, got, wanted):
+    if got != wanted:
+        failures.append(what)
+        print("%s:\n  page:        %r\n  korvane-cli: %r" % (what, clip(got), clip(wanted)), flush=True)
+
+
+def check_text(page, folder, name):
+    """A definitions text: convert's messages, figures and table."""
+    path = os.path.join(folder, name)
+    table = os.path.join(folder, "cli-" + name + ".hp")
+    status, _, stderr = cli("convert", "-v", name, table)
+    messages = [l for l in stderr.splitlines() if not l.split(":")[0] in ("entries", "nibbles", "bytes", "buckets")]
+    figures = [l for l in stderr.splitlines() if l not in messages]
+    page.choose("text-file", path)
+    expect(name + ": messages", page.text("messages"), shown("\n".join(messages)) or "None.")
+    enabled = page.find("save-table").is_enabled()
+    expect(name + ": a table to download", enabled, status == 0)
+    if status == 0 and enabled:
+        expect(name + ": figures", page.text("figures"), "\n".join(figures) + "\n")
+        with open(table, "rb") as f:
+            expect(name + ": table bytes", page.download("save-table", os.path.splitext(name)[0] + ".hp"), f.read())
+
+
+def check_table(page, folder, name, lookups):
+    """A table: load's text, dump's listing, check's findings, find's answers."""
+    path = os.path.join(folder, name)
+    page.choose("table-file", path)
+    text = os.path.join(folder, "cli-" + name + ".txt")
+    status, _, stderr = cli("load", name, text)
+    expect(name + ": load's error", page.text("table-error"), shown(stderr).rstrip("\n"))
+    _, findings, _ = cli("check", name)
+    expect(name + ": findings", page.text("findings"),
+           findings.decode().rstrip("\n") or "No finding: the table is sound.")
+    if status == 0:
+        with open(text, "rb") as f:
+            wanted = f.read()
+        expect(name + ": text bytes", page.download("save-text", os.path.splitext(name)[0] + ".txt"), wanted)
+        expect(name + ": shown lines", page.text("lines"), wanted.decode().replace("\r\n", "\n"))
+    _, listing, stderr = cli("dump", name)
+    expect(name + ": listing", page.text("listing"), listing.decode() or shown(stderr).rstrip("\n"))
+    for field, query in lookups:
+        box = page.find(field)
+        box.clear()
+        box.send_keys(query, Keys.ENTER)
+        _, out, err = cli("find", "--value", query, name) if field == "find-value" else cli("find", name, query)
+        wanted = (out.decode() + shown(err)).rstrip("\n")
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found").rstrip("\n") == wanted)
+
+
+def network_requests(page):
+    """Every URL the page asked for that is not one of its own files."""
+    import json
+    asked = []
+    for entry in page.driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message["method"] == "Network.requestWillBeSent":
+            url = message["params"]["request"]["url"]
+            if not (url.startswith("file://" + SITE) or url.startswith("blob:") or url.startswith("data:")):
+                asked.append(url)
+    return asked
+
+
+def main():
+    work = WORK
+    downloads = os.path.join(work, "downloads")
+    os.mkdir(downloads)
+    # A stop from CTest's timeout still ends the browser.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("page_test: stopped"))
+    page = None
+    try:
+        shutil.copy(os.path.join(EXAMPLES, "entries.txt"), work)
+        cases = {
+            "warnings.txt": b"* a comment\n=CUT\tEQU #1 *" + b"x" * 5000 + b"\n=DUP\tEQU #2C5 *\n",
+            "no-definitions.txt": b"* nothing but comments\n\n",
+            "too-large-value.txt": b"=OK\tEQU #1 *\n=BIG\tEQU #123456 *\n",
+            "largest.txt": max_text(3526),
+            "one-too-many.txt": max_text(3527),
+        }
+        for name, data in cases.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        # The tables korvane-cli writes, and damaged ones.
+        for name in ("entries", "largest"):
+            subprocess.run([CLI, "convert", os.path.join(work, name + ".txt"), os.path.join(work, name + ".hp")],
+                           check=True)
+        with open(os.path.join(work, "entries.hp"), "rb") as f:
+            entries = f.read()
+        damaged = {
+            "cut.hp": entries[:200],
+            "header-only.hp": entries[:10],
+            "bad-offset.hp": entries[:300] + bytes([entries[300] ^ 0x5A]) + entries[301:],
+            "garbage.hp": b"HPHP48-S" + bytes((i * 37 + 11) % 256 for i in range(300)),
+            "oversized.hp": entries + b"\0" * 70000,
+        }
+        for name, data in damaged.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+
+        page = Page(downloads)
+        page.driver.get("file://" + os.path.join(SITE, "index.html"))
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status() == "Ready.")
+        expect("version shown", page.text("version"), cli("--version")[1].decode().split()[-1])
+
+        for name in ["entries.txt", *cases]:
+            check_text(page, work, name)
+        check_table(page, work, "entries.hp", [("find-name", "DUP"), ("find-name", "NOPE"),
+                                                ("find-value", "#3188"), ("find-value", "#FFFFF")])
+        check_table(page, work, "largest.hp", [("find-name", "N000000000")])
+        for name in damaged:
+            check_table(page, work, name, [("find-name", "DUP")])
+        expect("requests outside the page's folder", network_requests(page), [])
+    finally:
+        if page:
+            page.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print("page_test: %d differences" % len(failures) if failures else "page_test: the page answers as korvane-cli")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,187 @@
+// The page's calls into the table code: what korvane-cli's convert, load,
+// dump, check and find give, for one file the worker has put in its memory
+// file system. Messages name the file as the user gave it, and read as
+// korvane-cli's without its "korvane-cli: " prefix.
+#include "composer.h"
+#include "controlbytes.h"
+#include "definitionline.h"
+#include "definitiontext.h"
+#include "layout.h"
+#include "lookup.h"
+#include "reader.h"
+#include "structuredump.h"
+#include "verify.h"
+
+#include "Files.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using emscripten::val;
+
+namespace {
+
+// Where the worker writes the file that a call reads.
+constexpr const char* kInput = "/input";
+
+val Bytes(const std::string& bytes)
+{
+    // A copy: the view would not outlive the string.
+    return val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())))
+        .call<val>("slice");
+}
+
+val Lines(const std::vector<std::string>& lines)
+{
+    val out = val::array();
+    for (const std::string& line : lines)
+        out.call<void>("push", Bytes(line));
+    return out;
+}
+
+std::string Joined(const platform::TStrings& lines, const char* end, bool escaped)
+{
+    std::string out;
+    for (int i = 0; i < lines.Count(); ++i) {
+        out += escaped ? korvane::EscapeControlBytes(lines.Get(i)) : lines.Get(i);
+        out += end;
+    }
+    return out;
+}
+
+std::string Shown(const std::string& name) { return korvane::EscapeControlText(name); }
+
+// The message korvane-cli gives for a refusal of the table code.
+std::string Refusal(const std::string& name, const platform::Exception& e)
+{
+    if (dynamic_cast<const korvane::ENotATable*>(&e))
+        return Shown(name) + ": N'est pas une table de définitions valide.";
+    return Shown(name) + ": " + platform::DisplayText(e.Message());
+}
+
+std::string ReadInputTable()
+{
+    return korvane::ReadTableFile(kInput, korvane::layout::kMaxTableFileSize);
+}
+
+// convert: the warnings, then the table or the error that stops it.
+val Convert(const std::string& name)
+{
+    std::vector<std::string> messages;
+    val result = val::object();
+    try {
+        const korvane::DefinitionText text = korvane::ReadDefinitionText(kInput);
+        if (korvane::StartsAsTable(text.start))
+            throw korvane::ETableError("Est une table, pas un texte de définitions (load la lit)");
+        std::vector<std::size_t> numbers;
+        for (const korvane::LinePlace& place : text.places) {
+            numbers.push_back(place.number);
+            if (place.cut)
+                messages.push_back(Shown(name) + ':' + std::to_string(place.number) +
+                                   ": Avertissement : ligne coupée à " + std::to_string(korvane::kMaxLineLength) +
+                                   " caractères");
+        }
+        if (text.lines.Count() == 0)
+            messages.push_back(Shown(name) + ": Avertissement : aucune ligne de définition, la table écrite est vide");
+        const korvane::ComposedTable table = korvane::ComposeTable(text.lines, &numbers);
+        result.set("table", Bytes(table.bytes));
+        result.set("figures", "entries: " + std::to_string(table.entries) + "\nnibbles: " +
+                                  std::to_string(table.length) + "\nbytes: " + std::to_string(table.bytes.size()) +
+                                  "\nbuckets:" + table.moyenne + "\n");
+    } catch (const platform::Exception& e) {
+        messages.push_back(Refusal(name, e));
+        result.set("failed", true);
+    }
+    result.set("messages", Lines(messages));
+    return result;
+}
+
+// A table: its lines as load writes them, its listing as dump shows it on a
+// terminal, and check's findings.
+val OpenTable(const std::string& name)
+{
+    val result = val::object();
+    std::string bytes;
+    try {
+        // As check reads it: one byte past the largest table, which check
+        // reports and the reader and the listing refuse.
+        bytes = platform::ReadFileUpTo(kInput, korvane::layout::kMaxTableFileSize);
+    } catch (const platform::Exception& e) {
+        result.set("error", Refusal(name, e));
+        return result;
+    }
+    std::vector<std::string> findings;
+    for (const korvane::Finding& f : korvane::VerifyTable(bytes))
+        findings.push_back(Shown(name) + ": nibble " + std::to_string(f.where) + ": " + f.message);
+    result.set("findings", Lines(findings));
+    try {
+        platform::TStringList lines;
+        korvane::ReadTable(bytes, kInput, lines);
+        result.set("text", Bytes(Joined(lines, "\r\n", false)));
+        result.set("shownText", Bytes(Joined(lines, "\n", true)));
+    } catch (const platform::Exception& e) {
+        result.set("error", Refusal(name, e));
+    }
+    // dump reads what load does not, so either may refuse alone.
+    try {
+        result.set("listing", Bytes(Joined(korvane::ListStructure(bytes, kInput), "\n", true)));
+    } catch (const platform::Exception& e) {
+        result.set("listingError", Refusal(name, e));
+    }
+    return result;
+}
+
+// find, by name or by "#HEX": the entries found, as find prints them on a
+// terminal, or what it says when there are none.
+val Find(const std::string& name, const std::string& query, bool byValue)
+{
+    val result = val::object();
+    try {
+        korvane::TableLookup lookup(ReadInputTable(), kInput);
+        std::vector<korvane::TableEntry> entries;
+        if (byValue) {
+            const std::string digits = !query.empty() && query[0] == '#' ? query.substr(1) : query;
+            bool hex = !digits.empty() && digits.size() <= 8;
+            std::uint32_t value = 0;
+            for (char c : digits) {
+                hex = hex && korvane::layout::HexDigitValue(c) >= 0;
+                value = value << 4 | static_cast<std::uint32_t>(korvane::layout::HexDigitValue(c) & 0xF);
+            }
+            if (!hex) {
+                result.set("error", "« " + Shown(query) + " » n'est pas une valeur hexadécimale telle que #2C5.");
+                return result;
+            }
+            entries = lookup.ByValue(value);
+        } else {
+            entries = lookup.ByName(query);
+        }
+        platform::TStringList found;
+        for (const korvane::TableEntry& entry : entries)
+            found.Append(korvane::DefLine(entry.name, entry.value));
+        if (entries.empty())
+            result.set("error", Shown(name) + ": " + Shown(query) + ": " +
+                                    (byValue ? "Aucune entrée de cette valeur." : "Aucune entrée de ce nom."));
+        else
+            result.set("found", Bytes(Joined(found, "\n", true)));
+    } catch (const platform::Exception& e) {
+        result.set("error", Refusal(name, e));
+    }
+    return result;
+}
+
+val FindName(const std::string& name, const std::string& query) { return Find(name, query, false); }
+val FindValue(const std::string& name, const std::string& query) { return Find(name, query, true); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(korvane)
+{
+    emscripten::function("convert", &Convert);
+    emscripten::function("openTable", &OpenTable);
+    emscripten::function("findName", &FindName);
+    emscripten::function("findValue", &FindValue);
+}

@@ -1,0 +1,167 @@
+// The page: hands the chosen or dropped file to the table code, which runs in
+// a worker so that a large file never freezes the page, and shows what comes
+// back. The format lives only in the compiled core.
+'use strict';
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const status = $('status');
+  const decoder = new TextDecoder();
+  const shown = (bytes) => (bytes ? decoder.decode(bytes) : '');
+  const shownLines = (list) => (list || []).map(shown).join('\n');
+
+  let worker;
+  try {
+    const source = '(' + korvaneWorker.toString() + ')()';
+    worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+  } catch (e) {
+    status.textContent = 'This browser cannot start the table code: ' + e.message;
+    return;
+  }
+
+  // One answer per call, in the order of the calls.
+  const waiting = new Map();
+  let nextCall = 1;
+  let started;
+  const ready = new Promise((resolve) => { started = resolve; });
+  worker.onmessage = (event) => {
+    if (event.data.ready) {
+      started();
+      return;
+    }
+    const answer = waiting.get(event.data.id);
+    waiting.delete(event.data.id);
+    answer(event.data.result);
+  };
+  worker.onerror = (event) => {
+    status.textContent = 'The table code stopped: ' + event.message;
+  };
+  function call(name, bytes, ...args) {
+    return ready.then(() => new Promise((resolve) => {
+      const id = nextCall++;
+      waiting.set(id, resolve);
+      worker.postMessage({ id: id, call: name, bytes: bytes, args: args }, [bytes]);
+    }));
+  }
+
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: type }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+  const stem = (name) => name.replace(/\.[^.]*$/, '') || name;
+
+  // A definitions text: convert's warnings and errors, then its table.
+  let table = null;
+  let textRun = 0;
+  async function convertText(file) {
+    const run = ++textRun;
+    table = null;
+    $('save-table').disabled = true;
+    $('save-table').textContent = 'Download the table';
+    $('messages').textContent = '';
+    $('figures').textContent = '';
+    status.textContent = 'Converting ' + file.name + '…';
+    const bytes = await file.arrayBuffer();
+    const result = await call('convert', bytes, file.name);
+    if (run !== textRun)
+      return;
+    const messages = shownLines(result.messages) || result.error || '';
+    $('messages').textContent = messages || 'None.';
+    if (result.failed) {
+      status.textContent = file.name + ': no table written.';
+      return;
+    }
+    table = { bytes: result.table, name: stem(file.name) + '.hp' };
+    $('figures').textContent = result.figures;
+    $('save-table').textContent = 'Download ' + table.name;
+    $('save-table').disabled = false;
+    status.textContent = file.name + ': table ' + table.name + ' ready.';
+  }
+  $('save-table').addEventListener('click', () => {
+    if (table)
+      download(table.bytes, table.name, 'application/octet-stream');
+  });
+
+  // A table: its lines, its structure and check's findings; then look-ups.
+  let opened = null;
+  let tableRun = 0;
+  async function openTable(file) {
+    const run = ++tableRun;
+    opened = null;
+    for (const id of ['save-text', 'find-by-name', 'find-by-value'])
+      $(id).disabled = true;
+    for (const id of ['table-error', 'found', 'findings', 'lines', 'listing'])
+      $(id).textContent = '';
+    status.textContent = 'Reading ' + file.name + '…';
+    const bytes = await file.arrayBuffer();
+    const result = await call('openTable', bytes.slice(0), file.name);
+    if (run !== tableRun)
+      return;
+    opened = { bytes: bytes, name: file.name, text: result.text };
+    $('find-by-name').disabled = $('find-by-value').disabled = false;
+    $('findings').textContent = result.findings ? (shownLines(result.findings) || 'No finding: the table is sound.') : '';
+    $('listing').textContent = result.listingError || shown(result.listing);
+    if (result.error) {
+      $('table-error').textContent = result.error;
+      status.textContent = file.name + ': not read.';
+      return;
+    }
+    $('lines').textContent = shown(result.shownText);
+    $('save-text').textContent = 'Download ' + stem(file.name) + '.txt';
+    $('save-text').disabled = false;
+    status.textContent = file.name + ' read.';
+  }
+  $('save-text').addEventListener('click', () => {
+    if (opened && opened.text)
+      download(opened.text, stem(opened.name) + '.txt', 'text/plain');
+  });
+  $('find').addEventListener('submit', async (event) => {
+    event.preventDefault();
+    if (!opened)
+      return;
+    const byValue = event.submitter ? event.submitter.value === 'value' : false;
+    const query = $(byValue ? 'find-value' : 'find-name').value;
+    const result = await call(byValue ? 'findValue' : 'findName', opened.bytes.slice(0), opened.name, query);
+    $('found').textContent = result.error || shown(result.found);
+  });
+  // Enter in a field looks up by that field.
+  $('find-value').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      $('find-by-value').click();
+    }
+  });
+
+  $('text-file').addEventListener('change', (event) => {
+    if (event.target.files.length)
+      convertText(event.target.files[0]);
+  });
+  $('table-file').addEventListener('change', (event) => {
+    if (event.target.files.length)
+      openTable(event.target.files[0]);
+  });
+
+  // A dropped file goes the way its first bytes say, as in the window.
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    if (!file)
+      return;
+    const start = new Uint8Array(await file.slice(0, 7).arrayBuffer());
+    if (String.fromCharCode(...start) === 'HPHP48-')
+      openTable(file);
+    else
+      convertText(file);
+  });
+
+  ready.then(() => {
+    status.textContent = 'Ready.';
+    document.body.dataset.ready = 'yes';
+  });
+})();
