@@ -21,11 +21,11 @@
   // One answer per call, in the order of the calls.
   const waiting = new Map();
   let nextCall = 1;
-  let started;
-  const ready = new Promise((resolve) => { started = resolve; });
+  let startedCore;
+  const ready = new Promise((resolve) => { startedCore = resolve; });
   worker.onmessage = (event) => {
     if (event.data.ready) {
-      started();
+      startedCore();
       return;
     }
     const answer = waiting.get(event.data.id);
@@ -60,6 +60,7 @@
   let textRun = 0;
   async function convertText(file) {
     const run = ++textRun;
+    const started = performance.now();
     table = null;
     $('save-table').disabled = true;
     $('save-table').textContent = 'Download the table';
@@ -81,6 +82,7 @@
     $('save-table').textContent = 'Download ' + table.name;
     $('save-table').disabled = false;
     status.textContent = file.name + ': table ' + table.name + ' ready.';
+    performance.measure('convert', { start: started });
   }
   $('save-table').addEventListener('click', () => {
     if (table)
@@ -92,6 +94,7 @@
   let tableRun = 0;
   async function openTable(file) {
     const run = ++tableRun;
+    const started = performance.now();
     opened = null;
     for (const id of ['save-text', 'find-by-name', 'find-by-value'])
       $(id).disabled = true;
@@ -115,6 +118,7 @@
     $('save-text').textContent = 'Download ' + stem(file.name) + '.txt';
     $('save-text').disabled = false;
     status.textContent = file.name + ' read.';
+    performance.measure('open', { start: started });
   }
   $('save-text').addEventListener('click', () => {
     if (opened && opened.text)
@@ -160,7 +164,9 @@
       convertText(file);
   });
 
+  // The marks and measures are for bench/web, which times the page.
   ready.then(() => {
+    performance.mark('ready');
     status.textContent = 'Ready.';
     document.body.dataset.ready = 'yes';
   });
