@@ -15,6 +15,7 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -92,16 +93,20 @@ class Page:
         self.find(input_id).send_keys(path)
         self.settle()
 
-    def download(self, button_id, name):
-        """Clicks the button and returns the bytes of the file it downloads."""
+    def download(self, button_id, name, key=None):
+        """Clicks the button, or presses the key on it, and returns the
+        bytes of the file it downloads."""
         target = os.path.join(self.downloads, name)
         if os.path.exists(target):
             os.remove(target)
-        self.find(button_id).click()
+        if key:
+            self.find(button_id).send_keys(key)
+        else:
+            self.find(button_id).click()
         deadline = time.monotonic() + WAIT
         while not os.path.exists(target) or any(f.endswith(".crdownload") for f in os.listdir(self.downloads)):
             if time.monotonic() > deadline:
-                raise AssertionError("no download of %s; the folder holds %s" % (name, os.listdir(self.downloads)))
+                return "no download of %s; the folder holds %s" % (name, sorted(os.listdir(self.downloads)))
             time.sleep(0.05)
         with open(target, "rb") as f:
             return f.read()
@@ -150,7 +155,8 @@ def check_table(page, folder, name, lookups):
     if status == 0:
         with open(text, "rb") as f:
             wanted = f.read()
-        expect(name + ": text bytes", page.download("save-text", os.path.splitext(name)[0] + ".txt"), wanted)
+        expect(name + ": text bytes", page.download("save-text", os.path.splitext(name)[0] + ".txt", Keys.ENTER),
+               wanted)
         expect(name + ": shown lines", page.text("lines"), wanted.decode().replace("\r\n", "\n"))
     _, listing, stderr = cli("dump", name)
     expect(name + ": listing", page.text("listing"), listing.decode() or shown(stderr).rstrip("\n"))
@@ -161,6 +167,33 @@ def check_table(page, folder, name, lookups):
         _, out, err = cli("find", "--value", query, name) if field == "find-value" else cli("find", name, query)
         wanted = (out.decode() + shown(err)).rstrip("\n")
         WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found").rstrip("\n") == wanted)
+
+
+def check_keyboard_and_layout(page):
+    """Tab reaches every control, each has a name, and no screen width
+    down to a phone's (or 200% zoom) makes the page scroll sideways."""
+    controls = page.driver.execute_script("""
+        return [...document.querySelectorAll('input, button, pre')].map((e) => [e.id,
+            e.labels && e.labels.length > 0 || e.hasAttribute('aria-label') || e.hasAttribute('aria-labelledby')
+            || e.tagName === 'BUTTON' && e.textContent.trim() !== '']);""")
+    expect("controls without a name", [c for c, named in controls if not named], [])
+    body = page.driver.find_element(By.TAG_NAME, "body")
+    body.click()
+    reached = set()
+    for _ in range(3 * len(controls)):
+        ActionChains(page.driver).send_keys(Keys.TAB).perform()
+        reached.add(page.driver.execute_script("return document.activeElement.id"))
+    enabled = page.driver.execute_script("""
+        return [...document.querySelectorAll('input, button, pre')]
+            .filter((e) => !e.disabled && e.offsetParent !== null).map((e) => e.id);""")
+    expect("controls Tab does not reach", sorted(set(enabled) - reached), [])
+    for width in (360, 600):
+        page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": 800, "deviceScaleFactor": 2, "mobile": True})
+        overflow = page.driver.execute_script(
+            "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+        expect("sideways scroll at %d pixels wide" % width, overflow, 0)
+    page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def network_requests(page):
@@ -224,6 +257,7 @@ def main():
         check_table(page, work, "largest.hp", [("find-name", "N000000000")])
         for name in damaged:
             check_table(page, work, name, [("find-name", "DUP")])
+        check_keyboard_and_layout(page)
         expect("requests outside the page's folder", network_requests(page), [])
     finally:
         if page:
