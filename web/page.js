@@ -35,11 +35,12 @@
   worker.onerror = (event) => {
     status.textContent = 'The table code stopped: ' + event.message;
   };
-  function call(name, bytes, ...args) {
+  // The worker reads the file itself: the page's thread never holds its bytes.
+  function call(name, file, ...args) {
     return ready.then(() => new Promise((resolve) => {
       const id = nextCall++;
       waiting.set(id, resolve);
-      worker.postMessage({ id: id, call: name, bytes: bytes, args: args }, [bytes]);
+      worker.postMessage({ id: id, call: name, file: file, args: args });
     }));
   }
 
@@ -67,12 +68,11 @@
     $('messages').textContent = '';
     $('figures').textContent = '';
     status.textContent = 'Converting ' + file.name + '…';
-    const bytes = await file.arrayBuffer();
-    const result = await call('convert', bytes, file.name);
+    const result = await call('convert', file, file.name);
     if (run !== textRun)
       return;
     const messages = shownLines(result.messages) || result.error || '';
-    $('messages').textContent = messages || 'None.';
+    $('messages').textContent = messages || 'No warning, no error.';
     if (result.failed) {
       status.textContent = file.name + ': no table written.';
       return;
@@ -101,11 +101,10 @@
     for (const id of ['table-error', 'found', 'findings', 'lines', 'listing'])
       $(id).textContent = '';
     status.textContent = 'Reading ' + file.name + '…';
-    const bytes = await file.arrayBuffer();
-    const result = await call('openTable', bytes.slice(0), file.name);
+    const result = await call('openTable', file, file.name);
     if (run !== tableRun)
       return;
-    opened = { bytes: bytes, name: file.name, text: result.text };
+    opened = { file: file, name: file.name, text: result.text };
     $('find-by-name').disabled = $('find-by-value').disabled = false;
     $('findings').textContent = result.findings ? (shownLines(result.findings) || 'No finding: the table is sound.') : '';
     $('listing').textContent = result.listingError || shown(result.listing);
@@ -130,7 +129,7 @@
       return;
     const byValue = event.submitter ? event.submitter.value === 'value' : false;
     const query = $(byValue ? 'find-value' : 'find-name').value;
-    const result = await call(byValue ? 'findValue' : 'findName', opened.bytes.slice(0), opened.name, query);
+    const result = await call(byValue ? 'findValue' : 'findName', opened.file, opened.name, query);
     $('found').textContent = result.error || shown(result.found);
   });
   // Enter in a field looks up by that field.

@@ -133,7 +133,7 @@ def check_text(page, folder, name):
     messages = [l for l in stderr.splitlines() if not l.split(":")[0] in ("entries", "nibbles", "bytes", "buckets")]
     figures = [l for l in stderr.splitlines() if l not in messages]
     page.choose("text-file", path)
-    expect(name + ": messages", page.text("messages"), shown("\n".join(messages)) or "None.")
+    expect(name + ": messages", page.text("messages"), shown("\n".join(messages)) or "No warning, no error.")
     enabled = page.find("save-table").is_enabled()
     expect(name + ": a table to download", enabled, status == 0)
     if status == 0 and enabled:
