@@ -8,6 +8,7 @@
 #include "controlbytes.h"
 #include "definitionline.h"
 #include "definitiontext.h"
+#include "fields.h"
 #include "layout.h"
 #include "lookup.h"
 #include "reader.h"
@@ -16,9 +17,11 @@
 #include "usage.h"
 #include "verify.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,8 +161,7 @@ int Convert(const std::string& textPath, const std::string& tablePath, bool verb
             korvane::WriteTableFile(tablePath, table);
     });
     if (verbose)
-        std::fprintf(stderr, "entries: %d\nnibbles: %ld\nbytes: %zu\nbuckets:%s\n", table.entries, table.length,
-                     table.bytes.size(), table.moyenne.c_str());
+        std::cerr << korvane::FiguresText(korvane::FiguresOf(table));
     return 0;
 }
 
@@ -185,52 +187,69 @@ int Dump(const std::string& tablePath)
     return 0;
 }
 
-// Findings go to standard output, one a line; failures to read, to standard error.
+// Findings go to standard output, one a line, as they are found; failures
+// to read, to standard error.
 int Check(const std::vector<std::string>& paths)
 {
     int status = 0;
+    std::string out;
+    // Written a piece of input at a time, so the first findings show at once
+    // and a text of any length costs no memory of its findings.
+    auto flush = [&] {
+        if (!out.empty())
+            Write(kStandard, std::exchange(out, std::string()));
+    };
     for (const std::string& path : paths) {
         try {
             std::string head = On(path, false, [&] {
                 return path == kStandard ? platform::ReadStandardInput(kTableLimit)
                                          : platform::ReadFileUpTo(path, kTableLimit);
             });
-            std::string out;
             if (korvane::StartsAsTable(head)) {
-                for (const korvane::Finding& f : korvane::VerifyTable(head))
+                korvane::VerifyTable(head, [&](korvane::Finding&& f) {
+                    status = 1;
                     out += Shown(path) + ": nibble " + std::to_string(f.where) + ": " + f.message + '\n';
+                });
             } else {
-                korvane::TextChecker checker;
-                korvane::DefinitionFilter filter(
-                    [&](std::string&& line, korvane::LinePlace place) { checker.Check(line, place); }, true);
-                if (head.size() <= kTableLimit) {
-                    filter.Feed(head);  // the whole text
-                } else if (path == kStandard) {
-                    // The rest of a long text is still to be read.
-                    if (filter.Feed(head))
+                korvane::TextCheck check([&](korvane::Finding&& f) {
+                    status = 1;
+                    out += Shown(path);
+                    if (f.where)
+                        out += ':' + std::to_string(f.where);
+                    out += ": " + f.message + '\n';
+                });
+                auto feed = [&](std::string_view piece) {
+                    check.Feed(piece);
+                    flush();
+                };
+                feed(head);
+                if (head.size() > kTableLimit && head.find('\0') == std::string::npos) {
+                    if (path == kStandard) {
+                        // The rest of a long text is still to be read.
+                        On(path, false, [&] { platform::ReadStandardInputPieces(feed); });
+                    } else if (platform::IsRegularFile(path)) {
+                        // Read again from the start, in pieces, past what was read.
+                        std::size_t skip = head.size();
+                        std::string().swap(head);
                         On(path, false, [&] {
-                            platform::ReadStandardInputPieces([&](std::string_view piece) { filter.Feed(piece); });
+                            platform::ReadTextFilePieces(path, [&](std::string_view piece) {
+                                const std::size_t skipped = std::min(skip, piece.size());
+                                skip -= skipped;
+                                if (skipped < piece.size())
+                                    feed(piece.substr(skipped));
+                            });
                         });
-                } else if (platform::IsRegularFile(path)) {
-                    // Read again from the start, in pieces, so memory stays flat.
-                    std::string().swap(head);
-                    On(path, false, [&] {
-                        platform::ReadTextFilePieces(path, [&](std::string_view piece) { filter.Feed(piece); });
-                    });
-                } else {
-                    // A pipe cannot be read again, and what was read of it is gone.
-                    throw Failure{path, "Texte trop long pour être vérifié depuis un tube ou un périphérique : "
-                                        "donnez le fichier, ou passez-le sur l'entrée standard."};
+                    } else {
+                        // A pipe cannot be read again, and what was read of it is gone.
+                        throw Failure{path, "Texte trop long pour être vérifié depuis un tube ou un périphérique : "
+                                            "donnez le fichier, ou passez-le sur l'entrée standard."};
+                    }
                 }
-                filter.Finish();
-                for (const korvane::Finding& f : checker.Finish())
-                    out += Shown(path) + ':' + std::to_string(f.where) + ": " + f.message + '\n';
+                check.Finish();
             }
-            if (!out.empty()) {
-                status = 1;
-                Write(kStandard, out);
-            }
+            flush();
         } catch (const Failure& f) {
+            flush();
             Say(f.path, f.message);
             status = 1;
         }

@@ -1,5 +1,8 @@
 // The table reader on any file's bytes: it either reads entries or refuses
 // the file with its message, leaving the lines it was given as they were.
+// The field view refuses the same files, and tiles every other object from
+// nibble 0 to its length.
+#include "fields.h"
 #include "fuzz_check.h"
 #include "reader.h"
 
@@ -12,13 +15,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     platform::TStringList lines;
     lines.Append("=EARLIER\tEQU #00001 *", 7);
+    std::size_t tiled = 0, length = 0;
+    bool fieldsRefused = false;
+    try {
+        korvane::ListFields(bytes, "damaged.hp", [&](const korvane::TableField& f) {
+            if (f.field == "size")
+                length = std::stoul(f.meaning) + 5;
+            FUZZ_CHECK(f.offset == tiled && !f.digits.empty());
+            tiled += f.digits.size();
+        });
+    } catch (const korvane::ENotATable&) {
+        fieldsRefused = true;
+    }
     try {
         korvane::ReadTable(bytes, "damaged.hp", lines);
     } catch (const korvane::ETableError& e) {
         FUZZ_CHECK(e.Message() == "Le fichier damaged.hp n'est pas une table de définitions valide");
         FUZZ_CHECK(lines.Count() == 1 && lines.Strings(0) == "=EARLIER\tEQU #00001 *" && lines.Objects(0) == 7);
+        FUZZ_CHECK(fieldsRefused);
         return 0;
     }
+    FUZZ_CHECK(!fieldsRefused && tiled == length);
     // A count field holds at most #FFFFF; each line is a composed line.
     FUZZ_CHECK(lines.Count() <= 0xFFFFF);
     for (int i = 0; i < lines.Count(); ++i) {

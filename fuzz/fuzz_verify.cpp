@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    korvane::TextChecker checker;
+    bool sound = true;
+    korvane::TextChecker checker([&](korvane::Finding&&) { sound = false; });
     platform::TStringList kept;
     korvane::DefinitionFilter filter(
         [&](std::string&& line, korvane::LinePlace place) {
@@ -47,7 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         true);
     filter.Feed(bytes);
     filter.Finish();
-    if (checker.Finish().empty()) {
+    checker.Finish();
+    // Raw bytes checked whole and in two pieces give the same findings, and
+    // none where the lines have none, unless the file is no text.
+    std::string whole, split;
+    auto into = [](std::string& out) {
+        return [&out](korvane::Finding&& f) { out += std::to_string(f.where) + ':' + f.message + '\n'; };
+    };
+    korvane::TextCheck wholeCheck(into(whole)), splitCheck(into(split));
+    wholeCheck.Feed(bytes);
+    wholeCheck.Finish();
+    splitCheck.Feed(bytes.substr(0, size / 2));
+    splitCheck.Feed(bytes.substr(size / 2));
+    splitCheck.Finish();
+    FUZZ_CHECK(whole == split);
+    FUZZ_CHECK(whole.empty() || !sound || whole.rfind("0:", 0) == 0);
+    if (sound) {
         const korvane::ComposedTable table = korvane::ComposeTable(kept);  // raises if it refuses
         FUZZ_CHECK(korvane::VerifyTable(table.bytes).empty());
     }

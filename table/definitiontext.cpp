@@ -180,11 +180,27 @@ void KeepDefinitionLines(std::string_view text, platform::TStringList& lines)
     filter.Finish();
 }
 
-platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength)
+namespace {
+
+// Thrown through the reader to stop it at the text's end, or at its limit.
+struct TextEnded {};
+
+}  // namespace
+
+platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength, std::size_t limit)
 {
     platform::TStringList lines;
     DefinitionFilter filter([&](std::string&& line, LinePlace) { lines.Append(std::move(line)); });
-    const std::size_t length = platform::ReadTextFilePieces(path, [&](std::string_view piece) { filter.Feed(piece); });
+    std::size_t length = 0;
+    try {
+        platform::ReadTextFilePieces(path, [&](std::string_view piece) {
+            filter.Feed(piece);
+            length += piece.size();
+            if (length > limit)
+                throw TextEnded{};
+        });
+    } catch (const TextEnded&) {
+    }
     filter.Finish();
     if (textLength)
         *textLength = length;
@@ -192,9 +208,6 @@ platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* t
 }
 
 namespace {
-
-// Thrown through the reader to stop it at the text's end.
-struct TextEnded {};
 
 // Hands the bytes of a text to a piece function, in order, until the end.
 using PieceReader = std::function<void(const std::function<void(std::string_view)>& piece)>;

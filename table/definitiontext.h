@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,11 @@ void KeepDefinitionLines(std::string_view text, platform::TStringList& lines);
 
 // The definition lines of a text file (EFOpenError when it cannot be opened),
 // read in pieces so that memory stays flat; textLength, when given, receives
-// the length of the whole text up to its first NUL.
-platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength = nullptr);
+// the length of the whole text up to its first NUL. Reading stops as soon as
+// the text passes limit: textLength is then past limit, and the lines are
+// those of the text read so far.
+platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength = nullptr,
+                                         std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // The kept lines of a text, each with its place, for korvane-cli.
 struct DefinitionText {

@@ -4,6 +4,7 @@
 #include "layout.h"
 #include "composer.h"
 #include "definitionline.h"
+#include "Files.h"
 
 #include <algorithm>
 #include <array>
@@ -36,13 +37,16 @@ class Verifier {
 public:
     explicit Verifier(std::string_view bytes) : bytes_(bytes) {}
 
-    // In the order of the object, as one would read them in a dump.
-    std::vector<Finding> Run()
+    // In the order of the object, as one would read them in a dump. There
+    // is at most one finding of each kind, so they are sorted before they
+    // are handed on.
+    void Run(const FindingSink& sink)
     {
         Verify();
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const Finding& a, const Finding& b) { return a.where < b.where; });
-        return std::move(findings_);
+        for (Finding& f : findings_)
+            sink(std::move(f));
     }
 
 private:
@@ -51,7 +55,7 @@ private:
         if (seen_[kind])
             return;
         seen_[kind] = true;
-        findings_.push_back({where, std::move(message)});
+        findings_.push_back({where, std::move(message), FindingKind::Damaged});
     }
 
     // A record's name, read from its start (known to be whole).
@@ -231,28 +235,38 @@ void Verifier::Verify()
 
 }  // namespace
 
-std::vector<Finding> VerifyTable(std::string_view fileBytes)
+void VerifyTable(std::string_view fileBytes, const FindingSink& sink)
 {
-    return Verifier(fileBytes).Run();
+    Verifier(fileBytes).Run(sink);
 }
 
-TextChecker::TextChecker() : length_(ObjectLength(0, 0)) {}
+std::vector<Finding> VerifyTable(std::string_view fileBytes)
+{
+    std::vector<Finding> findings;
+    VerifyTable(fileBytes, [&](Finding&& f) { findings.push_back(std::move(f)); });
+    return findings;
+}
+
+TextChecker::TextChecker(FindingSink sink) : sink_(std::move(sink)), length_(ObjectLength(0, 0)) {}
 
 void TextChecker::Check(std::string_view line, LinePlace place)
 {
-    auto report = [&](std::string message) { findings_.push_back({place.number, std::move(message)}); };
+    auto report = [&](FindingKind kind, std::string message) { sink_({place.number, std::move(message), kind}); };
     if (place.cut)
-        report("ligne coupée à " + Number(kMaxLineLength) + " caractères, sa fin est perdue");
+        report(FindingKind::Misread, "ligne coupée à " + Number(kMaxLineLength) + " caractères, sa fin est perdue");
 
     const std::string name = DefName(line);
     const std::uint32_t value = DefValue(line);
+    if (name.empty())
+        report(FindingKind::Misread, "le nom est vide");
     if (name.size() > kMaxNameLength)
-        report("le nom dépasse " + Number(kMaxNameLength) + " caractères (" + Number(name.size()) + ")");
+        report(FindingKind::Refused,
+               "le nom dépasse " + Number(kMaxNameLength) + " caractères (" + Number(name.size()) + ")");
 
     constexpr std::string_view kKeyword = "EQU #";
     const std::size_t keyword = line.find(kKeyword);
     if (keyword == std::string_view::npos) {
-        report("pas de « EQU # » : la valeur lue est 0");
+        report(FindingKind::Misread, "pas de « EQU # » : la valeur lue est 0");
     } else {
         const std::size_t digitsAt = keyword + kKeyword.size();
         std::size_t digits = 0;
@@ -260,16 +274,16 @@ void TextChecker::Check(std::string_view line, LinePlace place)
             ++digits;
         const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
         if (digits == 0 || digitsAt + digits < tokenEnd)
-            report("la valeur « " + EscapeControlBytes(line.substr(digitsAt, tokenEnd - digitsAt)) +
-                   " » n'est pas toute en chiffres hexadécimaux : elle est lue " + Hex(value));
+            report(FindingKind::Misread, "la valeur « " + EscapeControlBytes(line.substr(digitsAt, tokenEnd - digitsAt)) +
+                                             " » n'est pas toute en chiffres hexadécimaux : elle est lue " + Hex(value));
         if (digits > 8)
-            report("la valeur a " + Number(digits) + " chiffres : seuls les 8 derniers comptent, elle est lue " +
-                   Hex(value));
+            report(FindingKind::Misread, "la valeur a " + Number(digits) +
+                                             " chiffres : seuls les 8 derniers comptent, elle est lue " + Hex(value));
         if (line.find('\t') == std::string_view::npos)
-            report("pas de tabulation après le nom");
+            report(FindingKind::Style, "pas de tabulation après le nom");
     }
     if (value > kMaxValue)
-        report("la valeur " + Hex(value) + " dépasse #FFFFF");
+        report(FindingKind::Refused, "la valeur " + Hex(value) + " dépasse #FFFFF");
 
     length_ += EntryLength(name.size());
     if (length_ > layout::kMaxObjectNibbles) {
@@ -281,15 +295,147 @@ void TextChecker::Check(std::string_view line, LinePlace place)
     }
     const auto [first, added] = names_.emplace(name, place.number);
     if (!added)
-        report("le nom " + EscapeControlBytes(name) + " est déjà défini ligne " + Number(first->second));
+        report(FindingKind::Misread,
+               "le nom " + EscapeControlBytes(name) + " est déjà défini ligne " + Number(first->second));
 }
 
-std::vector<Finding> TextChecker::Finish()
+void TextChecker::Finish()
 {
     if (overAt_)
-        findings_.push_back({overAt_, "la table dépasserait " + Number(layout::kMaxObjectNibbles) + " quartets (" +
-                                          Number(length_) + ")"});
-    return std::move(findings_);
+        sink_({overAt_, "la table dépasserait " + Number(layout::kMaxObjectNibbles) + " quartets (" + Number(length_) + ")",
+               FindingKind::Refused});
+}
+
+// Whether a file is a text at all is judged on its start, as git judges
+// whether a file is binary: bytes that a definitions text holds (printable
+// ASCII, TAB, CR, LF, form feed, and the bytes of well-formed UTF-8
+// characters) against the others, over the text before its first NUL. A
+// third of others is far more than a Latin-1 or HP48-charset text has, and
+// far less than random bytes give (nearly half).
+struct TextCheck::State {
+    static constexpr std::size_t kJudged = 4096;
+
+    explicit State(FindingSink s)
+        : sink(std::move(s)),
+          checker([this](Finding&& f) {
+              if (judged)
+                  sink(std::move(f));
+              else
+                  held.push_back(std::move(f));
+          }),
+          filter([this](std::string&& line, LinePlace place) {
+              ++lines;
+              checker.Check(line, place);
+          },
+                 true)
+    {
+    }
+
+    void Count(std::string_view text)
+    {
+        for (std::size_t i = 0; i < text.size() && examined < kJudged; ++i, ++examined) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (following > 0) {
+                if ((c & 0xC0) == 0x80) {
+                    ++sequence;
+                    if (--following == 0) {
+                        textBytes += sequence;
+                        sequence = 0;
+                    }
+                    continue;
+                }
+                otherBytes += sequence;  // a broken character
+                following = 0;
+                sequence = 0;
+            }
+            if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+                ++textBytes;
+            } else if (c >= 0xC2 && c <= 0xF4) {
+                following = c < 0xE0 ? 1 : (c < 0xF0 ? 2 : 3);
+                sequence = 1;
+            } else {
+                ++otherBytes;
+            }
+        }
+    }
+
+    // Line findings wait until the start of the file has been judged.
+    void Judge()
+    {
+        judged = true;
+        if (2 * (otherBytes + sequence) > textBytes) {
+            NotText("trop de ses premiers octets ne sont pas du texte");
+            return;
+        }
+        for (Finding& f : held)
+            sink(std::move(f));
+        held.clear();
+    }
+
+    void NotText(const char* why)
+    {
+        if (notText)
+            return;
+        notText = true;
+        held.clear();
+        sink({0, std::string("ni une table ni un texte de définitions : ") + why, FindingKind::Misread});
+    }
+
+    FindingSink sink;
+    TextChecker checker;
+    DefinitionFilter filter;
+    std::vector<Finding> held;
+    std::size_t lines = 0;
+    std::size_t examined = 0, textBytes = 0, otherBytes = 0;
+    int following = 0;          // continuation bytes still due for a UTF-8 character
+    std::size_t sequence = 0;   // its bytes so far
+    bool judged = false;
+    bool nul = false;           // the text has ended at a NUL
+    bool notText = false;
+};
+
+TextCheck::TextCheck(FindingSink sink) : state_(std::make_unique<State>(std::move(sink))) {}
+
+TextCheck::~TextCheck() = default;
+
+bool TextCheck::Feed(std::string_view piece)
+{
+    State& s = *state_;
+    if (s.notText)
+        return false;
+    if (s.nul) {
+        // Only NULs may follow the first, as some editors pad a text.
+        if (piece.find_first_not_of('\0') != std::string_view::npos) {
+            if (!s.judged)
+                s.Judge();
+            s.NotText("un octet nul précède la fin du fichier");
+        }
+        return !s.notText;
+    }
+    const std::string_view text = platform::UpToNul(piece);
+    s.Count(text);
+    s.filter.Feed(text);
+    if (text.size() < piece.size()) {
+        s.nul = true;
+        return Feed(piece.substr(text.size()));
+    }
+    if (!s.judged && s.examined >= State::kJudged)
+        s.Judge();
+    return !s.notText;
+}
+
+void TextCheck::Finish()
+{
+    State& s = *state_;
+    if (!s.notText)
+        s.filter.Finish();
+    if (!s.judged)
+        s.Judge();
+    if (s.notText)
+        return;
+    s.checker.Finish();
+    if (s.lines == 0)
+        s.sink({0, "aucune ligne de définition : aucune ligne ne commence par « = »", FindingKind::Misread});
 }
 
 }  // namespace korvane

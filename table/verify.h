@@ -3,11 +3,16 @@
 // is checked field by field against the layout, since neither the reader
 // nor the calculator trusts anything but the fields; a text is checked for
 // what convert would refuse or silently read as something else.
+//
+// Findings are handed on as they are found, so a check costs no memory of
+// its input's size.
 #pragma once
 
 #include "definitiontext.h"
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,29 +20,63 @@
 
 namespace korvane {
 
-struct Finding {
-    std::size_t where;  // a nibble of the object, or a line of the text
-    std::string message;
+// What a finding means for convert.
+enum class FindingKind {
+    Refused,  // the format cannot hold it: convert refuses the text
+    Misread,  // convert stores something other than what the line plainly says
+    Style,    // read as meant, only not in the usual form
+    Damaged,  // a table's field disagrees with the layout
 };
 
-// The findings of a table file's bytes, the first of each kind only; none
-// for a sound table. Reads nothing outside the bytes.
+struct Finding {
+    // A nibble of the object, or a line of the text; 0 for a finding about
+    // a whole text, which has no line.
+    std::size_t where;
+    std::string message;
+    FindingKind kind = FindingKind::Damaged;
+};
+
+using FindingSink = std::function<void(Finding&&)>;
+
+// The findings of a table file's bytes, the first of each kind only, in the
+// order of the object; none for a sound table. Reads nothing outside the
+// bytes.
+void VerifyTable(std::string_view fileBytes, const FindingSink& sink);
 std::vector<Finding> VerifyTable(std::string_view fileBytes);
 
-// Checks a text's kept lines one by one, as the filter hands them on.
+// Checks a text's kept lines one by one, as the filter hands them on, and
+// hands each finding on at once. Names are remembered, for duplicates, only
+// until the text passes the largest table the format holds.
 class TextChecker {
 public:
+    explicit TextChecker(FindingSink sink);
     void Check(std::string_view line, LinePlace place);
-    // The findings, after the size the whole table would have.
-    std::vector<Finding> Finish();
+    // The size the whole table would have, when the format cannot hold it.
+    void Finish();
 
 private:
-    std::vector<Finding> findings_;
+    FindingSink sink_;
     std::unordered_map<std::string, std::size_t> names_;  // first line of each name
     std::size_t length_;
     std::size_t overAt_ = 0;  // the line that took the table past its limit
+};
+
+// Checks a file's raw bytes as a definitions text, fed in pieces of any
+// size: its lines as TextChecker does, and the whole text, which may be no
+// text at all (a NUL before the end, or mostly bytes that no text holds) or
+// hold no definition line. Line findings of a file that turns out to be no
+// text are not handed on.
+class TextCheck {
 public:
-    TextChecker();
+    explicit TextCheck(FindingSink sink);
+    ~TextCheck();
+    // False once nothing more can change the findings.
+    bool Feed(std::string_view piece);
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace korvane

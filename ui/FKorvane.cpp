@@ -83,7 +83,8 @@ void TForm1::FormDblClick()
 void TForm1::OpenTextFile(const std::string& path)
 {
     std::size_t length = 0;
-    platform::TStringList lines = korvane::ReadDefinitionFile(path, &length);
+    // Read no further than the memo can hold, so memory stays within it.
+    platform::TStringList lines = korvane::ReadDefinitionFile(path, &length, platform::TMemo::kCapacity);
     platform::TMemo::CheckFits(length);
     Memo1->Lines().Assign(lines);
     RPLKorvane1->setListe(std::move(lines));

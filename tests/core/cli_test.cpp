@@ -336,7 +336,10 @@ TEST(CommandLine, EndlessInputIsRefusedOrEndsAtItsFirstNul)
         EXPECT_EQ(run.status, 1) << command;
         EXPECT_EQ(run.err, Said("-", "N'est pas une table de définitions valide.")) << command;
     }
-    EXPECT_EQ(Cli(folder, "check - < /dev/zero").status, 0);  // an empty text
+    // An empty text, which holds no definition line.
+    const CliRun check = Cli(folder, "check - < /dev/zero");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "-: aucune ligne de définition : aucune ligne ne commence par « = »\n");
     EXPECT_FALSE(std::filesystem::exists(folder.Path("endless.hp")));
 }
 

@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace korvane;
 using testing_support::ScratchFolder;
@@ -84,3 +91,60 @@ TEST(TextPieces, KeepWhatStraddlesAPieceBoundaryAsAWholeTextWould)
         EXPECT_EQ(length, whole.size()) << c.what;
     }
 }
+
+TEST(ReadDefinitionFile, StopsReadingOnceTheTextPassesItsLimit)
+{
+    ScratchFolder folder;
+    const std::string line = "=NAME\tEQU #1 *\n";
+    std::string text;
+    while (text.size() < 3 * kPiece)
+        text += line;
+    WriteFile(folder.Path("text.txt"), text);
+    const struct {
+        std::size_t limit;
+        bool past;
+    } cases[] = {{text.size(), false}, {text.size() - 1, true}, {kPiece, true}, {0, true}};
+    for (const auto& c : cases) {
+        std::size_t length = 0;
+        const platform::TStringList lines = ReadDefinitionFile(folder.Path("text.txt"), &length, c.limit);
+        EXPECT_EQ(length > c.limit, c.past) << c.limit;
+        if (!c.past)
+            EXPECT_EQ(static_cast<std::size_t>(lines.Count()), text.size() / line.size());
+        else
+            EXPECT_LE(length, c.limit + kPiece) << "read no piece past the one that passed it";
+    }
+}
+
+#ifndef _WIN32
+// The window's read of a text far beyond the memo's capacity, as a child
+// whose peak memory is measured.
+TEST(ReadDefinitionFile, ATextFarPastTheLimitCostsMemoryOfTheLimitOnly)
+{
+    constexpr std::size_t kLimit = std::size_t{64} << 20;  // the memo's capacity
+    ScratchFolder folder;
+    const std::string path = folder.Path("big.txt");
+    {
+        std::string block;
+        while (block.size() < (1u << 20))
+            block += "=DEFINITION_" + std::to_string(block.size()) + "\tEQU #12345 * with a comment\n";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        for (std::size_t written = 0; written < (std::size_t{200} << 20); written += block.size())
+            ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), file), block.size());
+        ASSERT_EQ(std::fclose(file), 0);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::size_t length = 0;
+        const platform::TStringList lines = ReadDefinitionFile(path, &length, kLimit);
+        _exit(length > kLimit && lines.Count() > 0 ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::size_t peak = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+    EXPECT_LT(peak, 4 * kLimit) << "peak " << (peak >> 20) << " MiB";
+}
+#endif

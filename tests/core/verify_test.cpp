@@ -15,7 +15,14 @@
 #include <functional>
 #include <random>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace korvane;
+using namespace std::string_literals;
 using testing_support::Lines;
 using testing_support::ObjectNibbles;
 
@@ -149,7 +156,22 @@ TEST(VerifyTable, ReportsEachSingleFieldDamageWhereItIs)
     }
 }
 
-TEST(TextChecker, ReportsWhatConvertWouldRefuseOrReadOtherwise)
+// Each finding with its line and what it means for convert: R refused,
+// M misread (convert warns), S style only.
+std::string Checked(std::string_view text, std::size_t pieceSize = 7)
+{
+    std::string got;
+    TextCheck check([&](Finding&& f) {
+        const char* kinds = "RMSD";
+        got += std::to_string(f.where) + " " + kinds[static_cast<int>(f.kind)] + ": " + f.message + "\n";
+    });
+    for (std::size_t at = 0; at < text.size(); at += pieceSize)
+        check.Feed(text.substr(at, pieceSize));
+    check.Finish();
+    return got;
+}
+
+TEST(TextCheck, ReportsWhatConvertWouldRefuseOrReadOtherwiseWithItsKind)
 {
     const std::string longName(256, 'N');
     const std::string text = "* comment\n"
@@ -162,37 +184,74 @@ TEST(TextChecker, ReportsWhatConvertWouldRefuseOrReadOtherwise)
                              "=SPACE EQU #1\n"           // 8
                              "\r\n"                      // 9
                              "=DUP\tEQU #3 *\r"          // 10
-                             "=" + std::string(5000, 'C') + "\n";  // 11
-    TextChecker checker;
-    DefinitionFilter filter([&](std::string&& line, LinePlace place) { checker.Check(line, place); }, true);
-    filter.Feed(text);
-    filter.Finish();
-    std::string got;
-    for (const Finding& f : checker.Finish())
-        got += std::to_string(f.where) + ": " + f.message + "\n";
-    EXPECT_EQ(got,
-              "3: la valeur #123456 dépasse #FFFFF\n"
-              "4: le nom dépasse 255 caractères (256)\n"
-              "5: la valeur « 12G4 » n'est pas toute en chiffres hexadécimaux : elle est lue #00012\n"
-              "6: la valeur a 9 chiffres : seuls les 8 derniers comptent, elle est lue #00001\n"
-              "7: pas de « EQU # » : la valeur lue est 0\n"
-              "8: pas de tabulation après le nom\n"
-              "10: le nom DUP est déjà défini ligne 2\n"
-              "11: ligne coupée à 4096 caractères, sa fin est perdue\n"
-              "11: le nom dépasse 255 caractères (4095)\n"
-              "11: pas de « EQU # » : la valeur lue est 0\n");
+                             "=" + std::string(5000, 'C') + "\n"  // 11
+                             "=\tEQU #5 *\n";            // 12
+    for (std::size_t pieceSize : {std::size_t{1}, std::size_t{7}, text.size()})
+        EXPECT_EQ(Checked(text, pieceSize),
+                  "3 R: la valeur #123456 dépasse #FFFFF\n"
+                  "4 R: le nom dépasse 255 caractères (256)\n"
+                  "5 M: la valeur « 12G4 » n'est pas toute en chiffres hexadécimaux : elle est lue #00012\n"
+                  "6 M: la valeur a 9 chiffres : seuls les 8 derniers comptent, elle est lue #00001\n"
+                  "7 M: pas de « EQU # » : la valeur lue est 0\n"
+                  "8 S: pas de tabulation après le nom\n"
+                  "10 M: le nom DUP est déjà défini ligne 2\n"
+                  "11 M: ligne coupée à 4096 caractères, sa fin est perdue\n"
+                  "11 R: le nom dépasse 255 caractères (4095)\n"
+                  "11 M: pas de « EQU # » : la valeur lue est 0\n"
+                  "12 M: le nom est vide\n")
+            << pieceSize;
+}
+
+TEST(TextCheck, ReportsAFileThatIsNoTextOrHoldsNoDefinition)
+{
+    std::mt19937 rng(5);
+    std::string randomBytes(300, '\0');
+    for (char& c : randomBytes)
+        c = static_cast<char>(rng() % 255 + 1);  // no NUL: judged by its bytes alone
+    const std::string notText = "0 M: ni une table ni un texte de définitions : ";
+    const std::string none = "0 M: aucune ligne de définition : aucune ligne ne commence par « = »\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"empty", "", none},
+        {"comments only", "* a\n\n  =INDENTED\tEQU #1\n", none},
+        {"a cut table header", "HPHP4", none},
+        {"random bytes", randomBytes, notText + "trop de ses premiers octets ne sont pas du texte\n"},
+        {"a NUL before the end", "=A\tEQU #1 *\n\0=B\tEQU #2 *\n"s, notText + "un octet nul précède la fin du fichier\n"},
+        {"line findings of no text are dropped", "=A EQU #1\n" + randomBytes,
+         notText + "trop de ses premiers octets ne sont pas du texte\n"},
+        {"NULs at the end pad a text", "=A\tEQU #1 *\n\0\0\0"s, ""},
+        {"UTF-8 and Latin-1 names are text", "=\xC3\x89T\xC3\x89\tEQU #1 * \xD0\x9F\xD1\x80\xD0\xB8\n=\xE9\tEQU #2 *\n", ""},
+        {"long text judged on its start", std::string(5000, '*') + "\n=A EQU #1\n" + std::string(5000, '\x01'),
+         "2 S: pas de tabulation après le nom\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Checked(c.text), c.expected) << c.what;
+    // As a user's "check *.hp" meets them: any 300 random bytes.
+    for (int seed = 0; seed < 200; ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed));
+        std::string bytes(300, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        EXPECT_EQ(Checked(bytes).rfind(notText, 0), 0u) << seed;
+    }
 }
 
 TEST(TextChecker, GivesTheSizeOfATableTooLargeAndKeepsNoNamesPastIt)
 {
-    TextChecker checker;
+    std::vector<Finding> findings;
+    TextChecker checker([&](Finding&& f) { findings.push_back(std::move(f)); });
     for (std::size_t line = 1; line <= 10000; ++line)
         checker.Check("=N" + std::to_string(line) + "\tEQU #1 *", LinePlace{line, false});
-    const std::vector<Finding> findings = checker.Finish();
+    EXPECT_TRUE(findings.empty()) << "handed on at the end only";
+    checker.Finish();
     ASSERT_EQ(findings.size(), 1u);
     // Each entry of a name of L bytes adds 17 + 2L nibbles.
     EXPECT_EQ(findings[0].message, "la table dépasserait 131071 quartets (" +
                                        std::to_string(593 + 17 * 10000 + 2 * (9 * 2 + 90 * 3 + 900 * 4 + 9000 * 5 + 6)) + ")");
+    EXPECT_EQ(findings[0].kind, FindingKind::Refused);
     EXPECT_LT(findings[0].where, 10000u);
 }
 
@@ -286,3 +345,37 @@ TEST(DefinitionFilter, TheWindowsReadingSkipsTheMarkToo)
     EXPECT_EQ(testing_support::ToVector(ReadDefinitionFile(folder.Path("bom.txt"))),
               (std::vector<std::string>{"=A EQU #1", "=B EQU #2"}));
 }
+
+#ifndef _WIN32
+// korvane-cli check on texts of millions of faulty or distinct lines, its
+// peak memory measured as a child's: findings go out as they are found.
+TEST(CheckCommand, MillionsOfFindingsCostNoMemoryOfTheirNumber)
+{
+    testing_support::ScratchFolder folder;
+    const std::string cli = KORVANE_CLI;
+    const std::string bad = folder.Path("bad.txt"), distinct = folder.Path("distinct.txt");
+    const struct {
+        const char* what;
+        std::string command;
+    } cases[] = {
+        {"a file of 3 million bad lines", "yes '=X EQU #1G' | head -n 3000000 > '" + bad + "'; '" + cli +
+                                              "' check '" + bad + "' > /dev/null"},
+        {"the same from a pipe", "yes '=X EQU #1G' | head -n 3000000 | '" + cli + "' check - > /dev/null"},
+        {"3 million distinct names", "seq 3000000 | sed 's/^/=N/; s/$/\tEQU #1 */' > '" + distinct + "'; '" + cli +
+                                         "' check '" + distinct + "' > /dev/null"},
+    };
+    for (const auto& c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", c.command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};  // of the shell and every program it waited for
+        ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.what << ": status " << status;
+        EXPECT_LT(usage.ru_maxrss, 64 * 1024) << c.what << ": peak in KiB";
+    }
+}
+#endif

@@ -1,0 +1,162 @@
+#include "fields.h"
+
+#include "composer.h"
+#include "layout.h"
+#include "reader.h"
+
+#include <memory>
+
+namespace korvane {
+
+using namespace layout;
+
+namespace {
+
+std::string Number(std::size_t value) { return std::to_string(value); }
+
+std::string Hex(std::uint32_t value)
+{
+    std::string text = "#";
+    AppendHex(text, value, kValueWidth);
+    return text;
+}
+
+// Raises the reader's refusal, if any, of bytes whose fields have been listed.
+void RefuseAsTheReaderDoes(std::string_view fileBytes, const std::string& path)
+{
+    platform::TStringList lines;
+    ReadTable(fileBytes, path, lines);
+}
+
+// The entries of each bucket list, its terminators followed, within the lists' area.
+std::string BucketCounts(std::string_view o, std::size_t n)
+{
+    std::string counts;
+    std::size_t p = kBucketListsAt;
+    for (int b = 0; b < kBuckets; ++b) {
+        std::size_t count = 0;
+        for (; p + kOffsetWidth <= IndexAt(n) && o.substr(p, kOffsetWidth) != kTerminator; p += kOffsetWidth)
+            ++count;
+        p += kOffsetWidth;
+        counts += ' ' + Number(count);
+    }
+    return counts;
+}
+
+}  // namespace
+
+namespace {
+
+// How a field's digits read.
+enum class Reading { Number, Address, Digit, Name, None };
+
+std::string Meaning(std::string_view digits, Reading reading)
+{
+    const auto width = static_cast<int>(digits.size());
+    switch (reading) {
+    case Reading::Number: return Number(FieldValue(digits, 0, width));
+    case Reading::Address: return Hex(FieldValue(digits, 0, width));
+    case Reading::Digit: return std::string(digits);
+    case Reading::Name: {
+        std::string name(digits.size() / kByteWidth, '\0');
+        for (std::size_t k = 0; k < name.size(); ++k)
+            name[k] = static_cast<char>(FieldValue(digits, kByteWidth * k, kByteWidth));
+        return name;
+    }
+    case Reading::None: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+void ListFields(std::string_view fileBytes, const std::string& path, const FieldSink& sink)
+{
+    if (fileBytes.size() > kMaxTableFileSize || fileBytes.size() < kFileHeader.size())
+        throw NotATable(path);
+    auto text = std::make_unique<char[]>(kWorkingTextSize);
+    const std::string_view o = ExpandObject(fileBytes, text.get());
+
+    // Fields are handed on while they lie within the data and, once the
+    // size field is read, within the object.
+    std::size_t limit = o.size();
+    auto put = [&](std::size_t at, std::size_t width, const std::string& field, Reading reading) {
+        if (at + width > limit)
+            return false;
+        const std::string_view digits = o.substr(at, width);
+        sink(TableField{at, digits, field, Meaning(digits, reading)});
+        return true;
+    };
+    auto list = [&] {
+        if (!put(kPrologAt, kProlog.size(), "prolog", Reading::Address) ||
+            !put(kSizeAt, kSizeWidth, "size", Reading::Number) || !put(kMarkerAt, 1, "marker", Reading::Digit) ||
+            !put(kCountAt, kCountWidth, "count", Reading::Number))
+            return;
+        limit = std::min(limit, FieldValue(o, kSizeAt, kSizeWidth) + kSizeAt);
+        const std::size_t n = FieldValue(o, kCountAt, kCountWidth);
+
+        for (int b = 0; b < kBuckets; ++b)
+            if (!put(SlotAt(b), kSlotWidth, "slot " + Number(b), Reading::Number))
+                return;
+        // The lists' area holds n + 64 groups; the lists are told apart by
+        // their terminators, as the calculator walks them.
+        int b = 0;
+        for (std::size_t p = kBucketListsAt; p < IndexAt(n); p += kOffsetWidth) {
+            const bool end = p + kOffsetWidth <= limit && o.substr(p, kOffsetWidth) == kTerminator;
+            const std::string field = b >= kBuckets ? "past the bucket lists"
+                                      : end         ? "bucket " + Number(b) + " end"
+                                                    : "bucket " + Number(b) + " offset";
+            if (!put(p, kOffsetWidth, field, Reading::Number))
+                return;
+            b += end;
+        }
+        for (std::size_t c = 0; c < n; ++c)
+            if (!put(IndexAt(n) + kOffsetWidth * c, kOffsetWidth, "index " + Number(c), Reading::Number))
+                return;
+        if (!put(RecordBaseAt(n), 1, "record base", Reading::Digit))
+            return;
+        std::size_t at = RecordBaseAt(n) + kFirstRecordOffset;
+        for (std::size_t r = 0; at + kRecordNameAt <= limit; ++r) {
+            const std::size_t length = FieldValue(o, at + kValueWidth, kNameLengthWidth);
+            if (at + RecordLength(length) > limit)
+                break;
+            const std::string record = "record " + Number(r);
+            put(at, kValueWidth, record + " value", Reading::Address);
+            put(at + kValueWidth, kNameLengthWidth, record + " name length", Reading::Number);
+            if (length > 0)
+                put(at + kRecordNameAt, kByteWidth * length, record + " name", Reading::Name);
+            at += RecordLength(length);
+        }
+        if (at < limit)
+            put(at, limit - at, "past the records", Reading::None);
+    };
+    list();
+    RefuseAsTheReaderDoes(fileBytes, path);
+}
+
+TableFigures ReadFigures(std::string_view fileBytes, const std::string& path)
+{
+    RefuseAsTheReaderDoes(fileBytes, path);
+    auto text = std::make_unique<char[]>(kWorkingTextSize);
+    const std::string_view o = ExpandObject(fileBytes, text.get());
+    TableFigures figures;
+    figures.entries = FieldValue(o, kCountAt, kCountWidth);
+    figures.nibbles = FieldValue(o, kSizeAt, kSizeWidth) + kSizeAt;
+    figures.bytes = fileBytes.size();
+    figures.buckets = BucketCounts(o, figures.entries);
+    return figures;
+}
+
+TableFigures FiguresOf(const ComposedTable& table)
+{
+    return {static_cast<std::size_t>(table.entries), static_cast<std::size_t>(table.length), table.bytes.size(),
+            table.moyenne};
+}
+
+std::string FiguresText(const TableFigures& figures)
+{
+    return "entries: " + Number(figures.entries) + "\nnibbles: " + Number(figures.nibbles) +
+           "\nbytes: " + Number(figures.bytes) + "\nbuckets:" + figures.buckets + "\n";
+}
+
+}  // namespace korvane
