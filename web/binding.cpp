@@ -6,6 +6,7 @@
 #include "controlbytes.h"
 #include "definitionline.h"
 #include "definitiontext.h"
+#include "fields.h"
 #include "layout.h"
 #include "lookup.h"
 #include "reader.h"
@@ -68,7 +69,9 @@ std::string ReadInputTable()
     return korvane::ReadTableFile(kInput, korvane::layout::kMaxTableFileSize);
 }
 
-// convert: the warnings, then the table or the error that stops it.
+// convert: a warning for each line it stores otherwise than the line
+// plainly says (check's findings of that kind), then the table or the error
+// that stops it.
 val Convert(const std::string& name)
 {
     std::vector<std::string> messages;
@@ -77,21 +80,20 @@ val Convert(const std::string& name)
         const korvane::DefinitionText text = korvane::ReadDefinitionText(kInput);
         if (korvane::StartsAsTable(text.start))
             throw korvane::ETableError("Est une table, pas un texte de définitions (load la lit)");
+        korvane::TextChecker checker([&](korvane::Finding&& f) {
+            if (f.kind == korvane::FindingKind::Misread)
+                messages.push_back(Shown(name) + ':' + std::to_string(f.where) + ": Avertissement : " + f.message);
+        });
         std::vector<std::size_t> numbers;
-        for (const korvane::LinePlace& place : text.places) {
-            numbers.push_back(place.number);
-            if (place.cut)
-                messages.push_back(Shown(name) + ':' + std::to_string(place.number) +
-                                   ": Avertissement : ligne coupée à " + std::to_string(korvane::kMaxLineLength) +
-                                   " caractères");
+        for (int i = 0; i < text.lines.Count(); ++i) {
+            numbers.push_back(text.places[static_cast<std::size_t>(i)].number);
+            checker.Check(text.lines.Get(i), text.places[static_cast<std::size_t>(i)]);
         }
         if (text.lines.Count() == 0)
             messages.push_back(Shown(name) + ": Avertissement : aucune ligne de définition, la table écrite est vide");
         const korvane::ComposedTable table = korvane::ComposeTable(text.lines, &numbers);
         result.set("table", Bytes(table.bytes));
-        result.set("figures", "entries: " + std::to_string(table.entries) + "\nnibbles: " +
-                                  std::to_string(table.length) + "\nbytes: " + std::to_string(table.bytes.size()) +
-                                  "\nbuckets:" + table.moyenne + "\n");
+        result.set("figures", korvane::FiguresText(korvane::FiguresOf(table)));
     } catch (const platform::Exception& e) {
         messages.push_back(Refusal(name, e));
         result.set("failed", true);
@@ -132,6 +134,22 @@ val OpenTable(const std::string& name)
     } catch (const platform::Exception& e) {
         result.set("listingError", Refusal(name, e));
     }
+    try {
+        result.set("figures", korvane::FiguresText(korvane::ReadFigures(bytes, kInput)));
+    } catch (const platform::Exception&) {
+        // load's error says it already.
+    }
+    // Field by field, as far as the fields can be read.
+    std::string fields;
+    try {
+        korvane::ListFields(bytes, kInput, [&](const korvane::TableField& f) {
+            fields += std::to_string(f.offset) + '\t' + std::string(f.digits) + '\t' + f.field + '\t' +
+                      korvane::EscapeControlBytes(f.meaning) + '\n';
+        });
+    } catch (const platform::Exception& e) {
+        result.set("fieldsError", Refusal(name, e));
+    }
+    result.set("fields", Bytes(fields));
     return result;
 }
 

@@ -98,7 +98,7 @@
     opened = null;
     for (const id of ['save-text', 'find-by-name', 'find-by-value'])
       $(id).disabled = true;
-    for (const id of ['table-error', 'found', 'findings', 'lines', 'listing'])
+    for (const id of ['table-error', 'found', 'findings', 'table-figures', 'lines', 'listing', 'fields'])
       $(id).textContent = '';
     status.textContent = 'Reading ' + file.name + '…';
     const result = await call('openTable', file, file.name);
@@ -108,6 +108,8 @@
     $('find-by-name').disabled = $('find-by-value').disabled = false;
     $('findings').textContent = result.findings ? (shownLines(result.findings) || 'No finding: the table is sound.') : '';
     $('listing').textContent = result.listingError || shown(result.listing);
+    $('fields').textContent = shown(result.fields) + (result.fieldsError || '');
+    $('table-figures').textContent = result.figures || '';
     if (result.error) {
       $('table-error').textContent = result.error;
       status.textContent = file.name + ': not read.';

@@ -6,6 +6,7 @@ bytes it downloads must be korvane-cli's.
 Usage: page_test.py SITE_FOLDER KORVANE_CLI EXAMPLES_FOLDER
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -125,13 +126,27 @@ def expect(what, got, wanted):
         print("%s:\n  page:        %r\n  korvane-cli: %r" % (what, clip(got), clip(wanted)), flush=True)
 
 
+FIGURES = ("entries", "nibbles", "bytes", "buckets")
+# The one finding of check that convert reads as meant, and so gives no warning.
+STYLE = "pas de tabulation après le nom"
+
+
 def check_text(page, folder, name):
-    """A definitions text: convert's messages, figures and table."""
+    """A definitions text: convert's messages, figures and table. convert
+    warns, with the line, wherever check finds a line it stores otherwise
+    than the line says; check's line findings are the warnings' reference."""
     path = os.path.join(folder, name)
     table = os.path.join(folder, "cli-" + name + ".hp")
     status, _, stderr = cli("convert", "-v", name, table)
-    messages = [l for l in stderr.splitlines() if not l.split(":")[0] in ("entries", "nibbles", "bytes", "buckets")]
+    messages = [l for l in stderr.splitlines() if not l.split(":")[0] in FIGURES]
     figures = [l for l in stderr.splitlines() if l not in messages]
+    if status == 0:
+        at_line = re.compile(r"^%s:(\d+): (.*)$" % re.escape(name))
+        warnings = [m.expand(r"%s:\1: Avertissement : \2" % name)
+                    for m in map(at_line.match, cli("check", name)[1].decode().splitlines())
+                    if m and m.group(2) != STYLE]
+        messages = [PREFIX + w for w in warnings] + [
+            l for l in messages if not re.match(r"^%s%s:\d+: Avertissement" % (PREFIX, re.escape(name)), l)]
     page.choose("text-file", path)
     expect(name + ": messages", page.text("messages"), shown("\n".join(messages)) or "No warning, no error.")
     enabled = page.find("save-table").is_enabled()
@@ -142,13 +157,37 @@ def check_text(page, folder, name):
             expect(name + ": table bytes", page.download("save-table", os.path.splitext(name)[0] + ".hp"), f.read())
 
 
-def check_table(page, folder, name, lookups):
-    """A table: load's text, dump's listing, check's findings, find's answers."""
+def check_fields(name, rows, nibbles):
+    """The fields tile the object from nibble 0, with no gap and no overlap."""
+    at = 0
+    for row in rows:
+        offset, digits = row.split("\t")[:2]
+        if int(offset) != at:
+            expect(name + ": the field after nibble %d" % at, row, "a field at %d" % at)
+            return
+        at += len(digits)
+    if nibbles is not None:
+        expect(name + ": the fields' end", at, nibbles)
+
+
+def check_table(page, folder, name, lookups, text=None):
+    """A table: load's text, dump's listing, check's findings, find's answers,
+    and, for a table korvane-cli wrote from text, convert's figures."""
     path = os.path.join(folder, name)
     page.choose("table-file", path)
+    nibbles = None
+    if text:
+        figures = [l for l in cli("convert", "-v", text, "copy-" + name)[2].splitlines() if l.split(":")[0] in FIGURES]
+        expect(name + ": figures", page.text("table-figures"), "\n".join(figures) + "\n")
+        nibbles = int(figures[1].split()[1])
     text = os.path.join(folder, "cli-" + name + ".txt")
     status, _, stderr = cli("load", name, text)
     expect(name + ": load's error", page.text("table-error"), shown(stderr).rstrip("\n"))
+    # What can be read of the fields, then the reader's error.
+    fields = page.text("fields").splitlines()
+    if status != 0:
+        expect(name + ": the fields' error", fields.pop() if fields else "", shown(stderr).rstrip("\n"))
+    check_fields(name, fields, nibbles)
     _, findings, _ = cli("check", name)
     expect(name + ": findings", page.text("findings"),
            findings.decode().rstrip("\n") or "No finding: the table is sound.")
@@ -219,7 +258,9 @@ def main():
     try:
         shutil.copy(os.path.join(EXAMPLES, "entries.txt"), work)
         cases = {
-            "warnings.txt": b"* a comment\n=CUT\tEQU #1 *" + b"x" * 5000 + b"\n=DUP\tEQU #2C5 *\n",
+            "warnings.txt": b"* a comment\n=CUT\tEQU #1 *" + b"x" * 5000 + b"\n=DUP\tEQU #2C5 *\n"
+                            b"=SPACED    EQU   #0ABC\n=LOW\tequ #5 *\n=NOHASH\tEQU 5 *\n=ZZ\tEQU #31ZZ *\n"
+                            b"=NINE\tEQU #000012345 *\n=\tEQU #5 *\n=DUP\tEQU #2C6 *\n=STYLE EQU #7 *\n",
             "no-definitions.txt": b"* nothing but comments\n\n",
             "too-large-value.txt": b"=OK\tEQU #1 *\n=BIG\tEQU #123456 *\n",
             "largest.txt": max_text(3526),
@@ -253,8 +294,8 @@ def main():
         for name in ["entries.txt", *cases]:
             check_text(page, work, name)
         check_table(page, work, "entries.hp", [("find-name", "DUP"), ("find-name", "NOPE"),
-                                                ("find-value", "#3188"), ("find-value", "#FFFFF")])
-        check_table(page, work, "largest.hp", [("find-name", "N000000000")])
+                                                ("find-value", "#3188"), ("find-value", "#FFFFF")], "entries.txt")
+        check_table(page, work, "largest.hp", [("find-name", "N000000000")], "largest.txt")
         for name in damaged:
             check_table(page, work, name, [("find-name", "DUP")])
         check_keyboard_and_layout(page)
