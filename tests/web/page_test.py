@@ -208,6 +208,23 @@ def check_table(page, folder, name, lookups, text=None):
         WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found").rstrip("\n") == wanted)
 
 
+def check_drop(page, folder):
+    """A dropped file goes the way its first bytes say: a table to the
+    table's views, anything else to convert."""
+    for name, view, wanted in (("entries.hp", "lines", "=DOBINT\tEQU #02911 *"),
+                               ("warnings.txt", "messages", "warnings.txt:2: Avertissement")):
+        with open(os.path.join(folder, name), "rb") as f:
+            data = list(f.read())
+        page.driver.execute_script("""
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(arguments[1])], arguments[0]));
+            document.querySelector('main').dispatchEvent(
+                new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));""", name, data)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status().startswith(name))
+        page.settle()
+        expect(name + " dropped", page.text(view)[:len(wanted)], wanted)
+
+
 def check_keyboard_and_layout(page):
     """Tab reaches every control, each has a name, and no screen width
     down to a phone's (or 200% zoom) makes the page scroll sideways."""
@@ -298,6 +315,7 @@ def main():
         check_table(page, work, "largest.hp", [("find-name", "N000000000")], "largest.txt")
         for name in damaged:
             check_table(page, work, name, [("find-name", "DUP")])
+        check_drop(page, work)
         check_keyboard_and_layout(page)
         expect("requests outside the page's folder", network_requests(page), [])
     finally:
