@@ -1,5 +1,5 @@
 // The page's calls into the table code: what korvane-cli's convert, load,
-// dump, check and find give, for one file the worker has put in its memory
+// dump, check and find give, for one file that the worker has put in its
 // file system. Messages name the file as the user gave it, and read as
 // korvane-cli's without its "korvane-cli: " prefix.
 #include "composer.h"
@@ -26,8 +26,8 @@ using emscripten::val;
 
 namespace {
 
-// Where the worker writes the file that a call reads.
-constexpr const char* kInput = "/input";
+// Where the worker puts the file that a call reads.
+constexpr const char* kInput = "/in/input";
 
 val Bytes(const std::string& bytes)
 {

@@ -281,6 +281,8 @@ def main():
             "no-definitions.txt": b"* nothing but comments\n\n",
             "too-large-value.txt": b"=OK\tEQU #1 *\n=BIG\tEQU #123456 *\n",
             "largest.txt": max_text(3526),
+            # Past 64 MiB the worker reads a file in pieces instead of whole.
+            "over-64-mib.txt": b"* a comment line, one of many\n" * (67 * 2**20 // 30) + b"=LAST\tEQU #1 *\n",
             "one-too-many.txt": max_text(3527),
         }
         for name, data in cases.items():
