@@ -44,13 +44,12 @@ val Lines(const std::vector<std::string>& lines)
     return out;
 }
 
-std::string Joined(const platform::TStrings& lines, const char* end, bool escaped)
+// Lines as korvane-cli shows them on a terminal, control bytes as \xHH.
+std::string ShownLines(const platform::TStrings& lines)
 {
     std::string out;
-    for (int i = 0; i < lines.Count(); ++i) {
-        out += escaped ? korvane::EscapeControlBytes(lines.Get(i)) : lines.Get(i);
-        out += end;
-    }
+    for (int i = 0; i < lines.Count(); ++i)
+        out += korvane::EscapeControlBytes(lines.Get(i)) + '\n';
     return out;
 }
 
@@ -123,14 +122,15 @@ val OpenTable(const std::string& name)
     try {
         platform::TStringList lines;
         korvane::ReadTable(bytes, kInput, lines);
-        result.set("text", Bytes(Joined(lines, "\r\n", false)));
-        result.set("shownText", Bytes(Joined(lines, "\n", true)));
+        // As Save Text File writes them.
+        result.set("text", Bytes(lines.Text()));
+        result.set("shownText", Bytes(ShownLines(lines)));
     } catch (const platform::Exception& e) {
         result.set("error", Refusal(name, e));
     }
     // dump reads what load does not, so either may refuse alone.
     try {
-        result.set("listing", Bytes(Joined(korvane::ListStructure(bytes, kInput), "\n", true)));
+        result.set("listing", Bytes(ShownLines(korvane::ListStructure(bytes, kInput))));
     } catch (const platform::Exception& e) {
         result.set("listingError", Refusal(name, e));
     }
@@ -184,7 +184,7 @@ val Find(const std::string& name, const std::string& query, bool byValue)
             result.set("error", Shown(name) + ": " + Shown(query) + ": " +
                                     (byValue ? "Aucune entrée de cette valeur." : "Aucune entrée de ce nom."));
         else
-            result.set("found", Bytes(Joined(found, "\n", true)));
+            result.set("found", Bytes(ShownLines(found)));
     } catch (const platform::Exception& e) {
         result.set("error", Refusal(name, e));
     }
