@@ -18,6 +18,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ val Convert(const std::string& name)
     try {
         const korvane::DefinitionText text = korvane::ReadDefinitionText(kInput);
         if (korvane::StartsAsTable(text.start))
-            throw korvane::ETableError("Est une table, pas un texte de définitions (load la lit)");
+            throw korvane::ETableError("Est une table, pas un texte de définitions (load la lit).");
         korvane::TextChecker checker([&](korvane::Finding&& f) {
             if (f.kind == korvane::FindingKind::Misread)
                 messages.push_back(Shown(name) + ':' + std::to_string(f.where) + ": Avertissement : " + f.message);
@@ -101,6 +102,33 @@ val Convert(const std::string& name)
     return result;
 }
 
+// check's findings: a file that begins as a table is checked as one, any
+// other as a text, read past its first bytes when they are not all of it.
+std::vector<std::string> Check(const std::string& name, const std::string& head)
+{
+    std::vector<std::string> findings;
+    if (korvane::StartsAsTable(head)) {
+        korvane::VerifyTable(head, [&](korvane::Finding&& f) {
+            findings.push_back(Shown(name) + ": nibble " + std::to_string(f.where) + ": " + f.message);
+        });
+        return findings;
+    }
+    korvane::TextCheck check([&](korvane::Finding&& f) {
+        findings.push_back(Shown(name) + (f.where ? ':' + std::to_string(f.where) : "") + ": " + f.message);
+    });
+    check.Feed(head);
+    if (head.size() > korvane::layout::kMaxTableFileSize && head.find('\0') == std::string::npos) {
+        std::size_t skip = head.size();
+        platform::ReadTextFilePieces(kInput, [&](std::string_view piece) {
+            const std::size_t skipped = std::min(skip, piece.size());
+            skip -= skipped;
+            check.Feed(piece.substr(skipped));
+        });
+    }
+    check.Finish();
+    return findings;
+}
+
 // A table: its lines as load writes them, its listing as dump shows it on a
 // terminal, and check's findings.
 val OpenTable(const std::string& name)
@@ -115,10 +143,7 @@ val OpenTable(const std::string& name)
         result.set("error", Refusal(name, e));
         return result;
     }
-    std::vector<std::string> findings;
-    for (const korvane::Finding& f : korvane::VerifyTable(bytes))
-        findings.push_back(Shown(name) + ": nibble " + std::to_string(f.where) + ": " + f.message);
-    result.set("findings", Lines(findings));
+    result.set("findings", Lines(Check(name, bytes)));
     try {
         platform::TStringList lines;
         korvane::ReadTable(bytes, kInput, lines);

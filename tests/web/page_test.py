@@ -317,6 +317,11 @@ def main():
         check_table(page, work, "largest.hp", [("find-name", "N000000000")], "largest.txt")
         for name in damaged:
             check_table(page, work, name, [("find-name", "DUP")])
+        # Each given to the other's input: refused as korvane-cli refuses it,
+        # and the text checked as a text.
+        check_text(page, work, "entries.hp")
+        for name in ("warnings.txt", "over-64-mib.txt"):
+            check_table(page, work, name, [])
         check_drop(page, work)
         check_keyboard_and_layout(page)
         expect("requests outside the page's folder", network_requests(page), [])
