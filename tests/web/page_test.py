@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 """The page in headless Chromium, driven as a user would (file inputs, clicks,
-keys), against korvane-cli on the same files: the messages it shows and the
-bytes it downloads must be korvane-cli's.
+keys, a drop), against korvane-cli on the same files: the messages it shows
+and the bytes it downloads must be korvane-cli's. The page is opened from its
+folder, then from a static host.
 
 Usage: page_test.py SITE_FOLDER KORVANE_CLI EXAMPLES_FOLDER
 """
+import functools
+import http.server
+import json
 import os
 import re
 import shutil
@@ -12,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from selenium import webdriver
@@ -55,8 +60,7 @@ class Page:
         self.downloads = downloads
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
-        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,900",
-                     "--allow-file-access-from-files"):
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,900"):
             options.add_argument(flag)
         options.add_experimental_option("prefs", {
             "download.default_directory": downloads,
@@ -180,8 +184,8 @@ def check_table(page, folder, name, lookups, text=None):
         figures = [l for l in cli("convert", "-v", text, "copy-" + name)[2].splitlines() if l.split(":")[0] in FIGURES]
         expect(name + ": figures", page.text("table-figures"), "\n".join(figures) + "\n")
         nibbles = int(figures[1].split()[1])
-    text = os.path.join(folder, "cli-" + name + ".txt")
-    status, _, stderr = cli("load", name, text)
+    loaded = os.path.join(folder, "cli-" + name + ".txt")
+    status, _, stderr = cli("load", name, loaded)
     expect(name + ": load's error", page.text("table-error"), shown(stderr).rstrip("\n"))
     # What can be read of the fields, then the reader's error.
     fields = page.text("fields").splitlines()
@@ -192,7 +196,7 @@ def check_table(page, folder, name, lookups, text=None):
     expect(name + ": findings", page.text("findings"),
            findings.decode().rstrip("\n") or "No finding: the table is sound.")
     if status == 0:
-        with open(text, "rb") as f:
+        with open(loaded, "rb") as f:
             wanted = f.read()
         expect(name + ": text bytes", page.download("save-text", os.path.splitext(name)[0] + ".txt", Keys.ENTER),
                wanted)
@@ -252,9 +256,13 @@ def check_keyboard_and_layout(page):
     page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
 def network_requests(page):
     """Every URL the page asked for that is not one of its own files."""
-    import json
     asked = []
     for entry in page.driver.get_log("performance"):
         message = json.loads(entry["message"])["message"]
@@ -325,6 +333,18 @@ def main():
         check_drop(page, work)
         check_keyboard_and_layout(page)
         expect("requests outside the page's folder", network_requests(page), [])
+
+        # The same folder from a static host.
+        host = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(QuietHandler, directory=SITE))
+        threading.Thread(target=host.serve_forever, daemon=True).start()
+        try:
+            page.driver.get("http://127.0.0.1:%d/index.html" % host.server_address[1])
+            WebDriverWait(page.driver, WAIT).until(lambda d: page.status() == "Ready.")
+            check_text(page, work, "warnings.txt")
+        finally:
+            host.shutdown()
+            host.server_close()
     finally:
         if page:
             page.close()
