@@ -45,12 +45,13 @@ val Lines(const std::vector<std::string>& lines)
     return out;
 }
 
-// Lines as korvane-cli shows them on a terminal, control bytes as \xHH.
+// Lines to be shown: control bytes as \xHH, and a name's UTF-8 characters
+// whole, since the page shows text as UTF-8.
 std::string ShownLines(const platform::TStrings& lines)
 {
     std::string out;
     for (int i = 0; i < lines.Count(); ++i)
-        out += korvane::EscapeControlBytes(lines.Get(i)) + '\n';
+        out += korvane::EscapeControlText(lines.Get(i)) + '\n';
     return out;
 }
 
@@ -169,7 +170,7 @@ val OpenTable(const std::string& name)
     try {
         korvane::ListFields(bytes, kInput, [&](const korvane::TableField& f) {
             fields += std::to_string(f.offset) + '\t' + std::string(f.digits) + '\t' + f.field + '\t' +
-                      korvane::EscapeControlBytes(f.meaning) + '\n';
+                      korvane::EscapeControlText(f.meaning) + '\n';
         });
     } catch (const platform::Exception& e) {
         result.set("fieldsError", Refusal(name, e));

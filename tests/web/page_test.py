@@ -288,6 +288,7 @@ def main():
                             b"=NINE\tEQU #000012345 *\n=\tEQU #5 *\n=DUP\tEQU #2C6 *\n=STYLE EQU #7 *\n",
             "no-definitions.txt": b"* nothing but comments\n\n",
             "too-large-value.txt": b"=OK\tEQU #1 *\n=BIG\tEQU #123456 *\n",
+            "names.txt": "=CAFÉ\tEQU #1 *\n=À\tEQU #2 *\n=日本\tEQU #3 *\n".encode(),
             "largest.txt": max_text(3526),
             # Past 64 MiB the worker reads a file in pieces instead of whole.
             "over-64-mib.txt": b"* a comment line, one of many\n" * (67 * 2**20 // 30) + b"=LAST\tEQU #1 *\n",
@@ -297,7 +298,7 @@ def main():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
         # The tables korvane-cli writes, and damaged ones.
-        for name in ("entries", "largest"):
+        for name in ("entries", "names", "largest"):
             subprocess.run([CLI, "convert", os.path.join(work, name + ".txt"), os.path.join(work, name + ".hp")],
                            check=True)
         with open(os.path.join(work, "entries.hp"), "rb") as f:
@@ -322,6 +323,7 @@ def main():
             check_text(page, work, name)
         check_table(page, work, "entries.hp", [("find-name", "DUP"), ("find-name", "NOPE"),
                                                 ("find-value", "#3188"), ("find-value", "#FFFFF")], "entries.txt")
+        check_table(page, work, "names.hp", [("find-name", "À"), ("find-value", "#3")], "names.txt")
         check_table(page, work, "largest.hp", [("find-name", "N000000000")], "largest.txt")
         for name in damaged:
             check_table(page, work, name, [("find-name", "DUP")])
