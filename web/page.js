@@ -28,16 +28,28 @@
       startedCore();
       return;
     }
+    if (event.data.notStarted) {
+      status.textContent = 'This browser cannot run the table code: ' + event.data.notStarted;
+      return;
+    }
     const answer = waiting.get(event.data.id);
     waiting.delete(event.data.id);
     answer(event.data.result);
   };
+  // A worker that died answers nothing more: every call waiting gets its error.
+  let stopped = null;
   worker.onerror = (event) => {
-    status.textContent = 'The table code stopped: ' + event.message;
+    const error = stopped = 'The table code stopped: ' + event.message;
+    status.textContent = error;
+    for (const answer of waiting.values())
+      answer({ failed: true, error: error });
+    waiting.clear();
   };
   // The worker reads the file itself: the page's thread never holds its bytes.
   function call(name, file, ...args) {
     return ready.then(() => new Promise((resolve) => {
+      if (stopped)
+        return resolve({ failed: true, error: stopped });
       const id = nextCall++;
       waiting.set(id, resolve);
       worker.postMessage({ id: id, call: name, file: file, args: args });

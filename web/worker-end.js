@@ -10,6 +10,8 @@
   });
   var queue = core.then(function () {
     postMessage({ ready: true });
+  }, function (e) {
+    postMessage({ notStarted: String(e) });
   });
   function place(FS, file, bytes) {
     try {
