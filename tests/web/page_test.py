@@ -29,7 +29,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 SITE, CLI, EXAMPLES = sys.argv[1:4]
 WAIT = 60  # seconds a step may take before the test gives up on it
 PREFIX = "korvane-cli: "
-WORK = tempfile.mkdtemp(prefix="korvane-web-")
+WORK = None  # the folder of the run's files, where korvane-cli runs
 
 
 def cli(*args):
@@ -274,7 +274,11 @@ def network_requests(page):
 
 
 def main():
-    work = WORK
+    if not os.path.isfile(os.path.join(SITE, "korvane.js")):
+        print("page_test: no page in %s; make web builds it" % SITE)
+        return 1
+    global WORK
+    work = WORK = tempfile.mkdtemp(prefix="korvane-web-")
     downloads = os.path.join(work, "downloads")
     os.mkdir(downloads)
     # A stop from CTest's timeout still ends the browser.
