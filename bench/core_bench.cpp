@@ -6,6 +6,8 @@
 #include "reader.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
+#include "tablefile.h"
+#include "textfile.h"
 
 #include <benchmark/benchmark.h>
 

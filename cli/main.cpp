@@ -16,6 +16,8 @@
 #include "structuredump.h"
 #include "usage.h"
 #include "verify.h"
+#include "tablefile.h"
+#include "textfile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include "layout.h"
 #include "reader.h"
 #include "structuredump.h"
+#include "tablelimits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,24 +17,21 @@
 
 namespace {
 
+namespace limits = korvane::limits;
+
 std::string ExpectedRefusal(const std::vector<fuzz_stream::Entry>& entries)
 {
     long length = 593;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
-        char text[96];
-        if (e.value > korvane::layout::kMaxValue) {
-            std::snprintf(text, sizeof text, "Ligne %zu : la valeur #%X dépasse #FFFFF", i + 1, e.value);
-            return text;
-        }
-        if (e.name.size() > korvane::layout::kMaxNameLength) {
-            std::snprintf(text, sizeof text, "Ligne %zu : le nom dépasse 255 caractères (%zu)", i + 1, e.name.size());
-            return text;
-        }
+        if (e.value > limits::kMaxValue)
+            return limits::OnLine(i + 1, limits::ValueTooLarge(e.value));
+        if (e.name.size() > limits::kMaxNameLength)
+            return limits::OnLine(i + 1, limits::NameTooLong(e.name.size()));
         length += 17 + 2 * static_cast<long>(e.name.size());
     }
-    if (length > static_cast<long>(korvane::layout::kMaxObjectNibbles))
-        return "La table dépasse 131071 quartets (" + std::to_string(length) + ")";
+    if (length > static_cast<long>(limits::kMaxObjectNibbles))
+        return limits::Sentence(limits::TableTooLong(static_cast<std::size_t>(length)));
     return {};
 }
 

@@ -84,61 +84,6 @@ private:
 // Lists are returned and handed over by value.
 static_assert(std::is_nothrow_move_constructible_v<TStringList> && std::is_nothrow_move_assignable_v<TStringList>);
 
-// A list of items of one type; the library's TList holds pointer-sized ones.
-template <class T>
-class TListOf {
-public:
-    using Item = T;
-
-    int Count() const { return static_cast<int>(items_.size()); }
-    Item Get(int index) const { return items_.at(index); }
-    Item operator[](int index) const { return items_[index]; }
-    int Add(Item item) { items_.push_back(item); return Count() - 1; }
-    void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count)); }
-    void Delete(int index) { items_.erase(items_.begin() + index); }
-    void Clear() { items_.clear(); }
-
-    // The library's in-place quicksort. Stored tables depend on the order it
-    // leaves equal items in, so it must stay exactly this procedure: pivot
-    // taken by value from the middle, recursion on the left, loop on the right.
-    template <class Compare>
-    void Sort(Compare compare)
-    {
-        if (!items_.empty())
-            QuickSort(0, Count() - 1, compare);
-    }
-
-private:
-    template <class Compare>
-    void QuickSort(int lo, int hi, Compare& compare)
-    {
-        int i;
-        do {
-            i = lo;
-            int j = hi;
-            const Item pivot = items_[(lo + hi) / 2];
-            do {
-                while (compare(items_[i], pivot) < 0)
-                    ++i;
-                while (compare(items_[j], pivot) > 0)
-                    --j;
-                if (i <= j) {
-                    std::swap(items_[i], items_[j]);
-                    ++i;
-                    --j;
-                }
-            } while (i <= j);
-            if (lo < j)
-                QuickSort(lo, j, compare);
-            lo = i;
-        } while (i < hi);
-    }
-
-    std::vector<Item> items_;
-};
-
-using TList = TListOf<std::intptr_t>;
-
 // Calls f(line) for each line of text: CR LF, a lone CR and a lone LF each
 // end a line, and a final line break opens no empty line.
 template <class F>

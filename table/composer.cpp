@@ -2,6 +2,7 @@
 
 #include "definitionline.h"
 #include "layout.h"
+#include "tablelimits.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,8 +14,7 @@ namespace {
 using namespace layout;
 
 // One entry of a write, kept small: a fresh page costs more than finding
-// the name in its line again (ComposeTable of 3526 lines: 648 us, 683 us
-// with the name's view in a 40-byte entry).
+// the name in its line again (docs/performance.md has the figures).
 struct Entry {
     std::uint64_t prefix = 0;  // of the bucket key
     std::uint32_t value = 0;
@@ -27,39 +27,7 @@ static_assert(kMaxNameLength <= 0xFFFF && kBuckets <= 0x100);
 // Entry numbers and record offsets stay below the object's length.
 static_assert(kMaxObjectNibbles <= 0xFFFFFFFF);
 
-std::string LineMessage(std::size_t line, const std::string& what)
-{
-    return "Ligne " + std::to_string(line) + " : " + what;
-}
-
 }  // namespace
-
-int CompareByValue(ValueKey a, ValueKey b)
-{
-    // Values compare as signed 32-bit numbers; the writer refuses any that
-    // would make this differ from the unsigned order.
-    const auto va = static_cast<std::int32_t>(a >> 32);
-    const auto vb = static_cast<std::int32_t>(b >> 32);
-    return va < vb ? -1 : (va > vb ? 1 : 0);
-}
-
-BucketKey BucketKeyOf(std::string_view name)
-{
-    // The reversed prefix packed with its first compared byte highest:
-    // for names of one length, comparing the numbers compares the bytes.
-    BucketKey key{name.size(), 0};
-    const std::size_t m = std::min<std::size_t>(8, name.size());
-    for (std::size_t j = 0; j < m; ++j)
-        key.prefix |= std::uint64_t{static_cast<unsigned char>(name[m - 1 - j])} << (8 * (7 - j));
-    return key;
-}
-
-int CompareInBucket(const BucketKey& a, const BucketKey& b)
-{
-    if (a.length != b.length)
-        return a.length < b.length ? -1 : 1;
-    return a.prefix < b.prefix ? -1 : (a.prefix > b.prefix ? 1 : 0);
-}
 
 long ObjectLength(const platform::TStrings& lines)
 {
@@ -95,13 +63,10 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
         const bool kept = !line.empty() && line[0] == '=';
         entry.value = ValueFrom(line, kept && name.size() > 2 ? name.size() - 2 : 0);
         const std::size_t number = lineNumbers ? (*lineNumbers)[static_cast<std::size_t>(i)] : static_cast<std::size_t>(i) + 1;
-        if (entry.value > kMaxValue) {
-            std::string hex;
-            AppendHex(hex, entry.value, 1);
-            throw ETableError(LineMessage(number, "la valeur #" + hex + " dépasse #FFFFF"));
-        }
+        if (entry.value > kMaxValue)
+            throw ETableError(limits::OnLine(number, limits::ValueTooLarge(entry.value)));
         if (name.size() > kMaxNameLength)
-            throw ETableError(LineMessage(number, "le nom dépasse 255 caractères (" + std::to_string(name.size()) + ")"));
+            throw ETableError(limits::OnLine(number, limits::NameTooLong(name.size())));
         nameBytes += name.size();
         entry.length = static_cast<std::uint16_t>(name.size());
         entry.prefix = BucketKeyOf(name).prefix;
@@ -110,7 +75,7 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     }
     const std::size_t t = layout::ObjectLength(count, nameBytes);
     if (t > kMaxObjectNibbles)
-        throw ETableError("La table dépasse 131071 quartets (" + std::to_string(t) + ")");
+        throw ETableError(limits::Sentence(limits::TableTooLong(t)));
 
     // The working text sits right after the file header in the result and
     // is packed in place, so the file's bytes need no buffer of their own.
@@ -125,9 +90,9 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     const std::size_t base = RecordBaseAt(count);
     text[base] = kRecordBase;
 
-    platform::TList buckets[kBuckets];
+    std::vector<std::uint32_t> buckets[kBuckets];
     for (int b = 0; b < kBuckets; ++b)
-        buckets[b].Reserve(bucketSizes[b]);
+        buckets[b].reserve(static_cast<std::size_t>(bucketSizes[b]));
     std::uint32_t r = kFirstRecordOffset;
     for (int i = 0; i < n; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
@@ -139,23 +104,22 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
         for (std::size_t k = 0; k < name.size(); ++k)
             PutField(record + RecordLength(k), static_cast<unsigned char>(name[k]), kByteWidth);
         r += static_cast<std::uint32_t>(RecordLength(name.size()));
-        buckets[entry.bucket].Add(i);
+        buckets[entry.bucket].push_back(static_cast<std::uint32_t>(i));
     }
 
     // The entries stand in for the names list: each holds its value and
     // bucket key, so the orders are compared without copying a name.
     // Each key of the value sort carries its value above its entry number,
-    // so a comparison reads no other memory (648 us against 692 us sorting
-    // entry numbers, 3526 lines); the sort moves keys by comparison results
-    // alone, so the order is the same.
+    // so a comparison reads no other memory (docs/performance.md); the sort
+    // moves keys by comparison results alone, so the order is the same.
     const Entry* const e = entries.data();
-    platform::TListOf<ValueKey> all;
-    all.Reserve(n);
+    std::vector<ValueKey> all;
+    all.reserve(count);
     for (int i = 0; i < n; ++i)
-        all.Add(ValueKeyOf(e[i].value, static_cast<std::uint32_t>(i)));
-    all.Sort([](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
+        all.push_back(ValueKeyOf(e[i].value, static_cast<std::uint32_t>(i)));
+    QuickSort(all, [](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
     for (auto& bucket : buckets)
-        bucket.Sort([e](std::intptr_t a, std::intptr_t b) {
+        QuickSort(bucket, [e](std::uint32_t a, std::uint32_t b) {
             return CompareInBucket({e[a].length, e[a].prefix}, {e[b].length, e[b].prefix});
         });
 
@@ -165,14 +129,18 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     for (int b = 0; b < kBuckets; ++b) {
         const std::size_t slot = SlotAt(b);
         PutField(text + slot, static_cast<std::uint32_t>(p - slot), kSlotWidth);
-        for (int k = 0; k < buckets[b].Count(); ++k, p += kOffsetWidth)
-            PutField(text + p, e[buckets[b][k]].offset, kOffsetWidth);
+        for (const std::uint32_t i : buckets[b]) {
+            PutField(text + p, e[i].offset, kOffsetWidth);
+            p += kOffsetWidth;
+        }
         std::copy(kTerminator.begin(), kTerminator.end(), text + p);
         p += kOffsetWidth;
     }
     p = IndexAt(count);
-    for (int k = 0; k < all.Count(); ++k, p += kOffsetWidth)
-        PutField(text + p, e[IndexOf(all[k])].offset, kOffsetWidth);
+    for (const ValueKey key : all) {
+        PutField(text + p, e[IndexOf(key)].offset, kOffsetWidth);
+        p += kOffsetWidth;
+    }
 
     table.entries = n;
     table.length = static_cast<long>(t);
@@ -181,7 +149,7 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     table.bytes.resize(header + packed);
     for (int b = 0; b < kBuckets; ++b) {
         table.moyenne += ' ';
-        table.moyenne += std::to_string(buckets[b].Count());
+        table.moyenne += std::to_string(buckets[b].size());
     }
     return table;
 }

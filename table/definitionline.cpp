@@ -8,7 +8,7 @@ namespace korvane {
 
 namespace {
 
-constexpr std::string_view kKeyword = "EQU #";
+constexpr std::string_view kKeyword = kValueKeyword;
 
 // Where "EQU #" first stands; a plain loop beats find's memchr calls on
 // lines this short.
@@ -35,20 +35,26 @@ std::string_view NameIn(std::string_view line)
     return line.substr(equals + 1, end - equals - 1);
 }
 
-std::uint32_t ValueFrom(std::string_view line, std::size_t from)
+ValueText ValueTextFrom(std::string_view line, std::size_t from)
 {
     from = std::min(from, line.size());
     const auto found = KeywordAt(line.substr(from));
+    ValueText text;
     if (found == std::string_view::npos)
-        return 0;
-    std::uint32_t value = 0;
-    for (std::size_t i = from + found + kKeyword.size(); i < line.size(); ++i) {
+        return text;
+    text.keyword = from + found;
+    for (std::size_t i = text.keyword + kKeyword.size(); i < line.size(); ++i, ++text.digits) {
         const int digit = layout::HexDigitValue(line[i]);
         if (digit < 0)
             break;
-        value = (value << 4) | static_cast<std::uint32_t>(digit);  // a ninth digit shifts the first out
+        text.value = (text.value << 4) | static_cast<std::uint32_t>(digit);
     }
-    return value;
+    return text;
+}
+
+std::uint32_t ValueFrom(std::string_view line, std::size_t from)
+{
+    return ValueTextFrom(line, from).value;
 }
 
 std::string DefName(std::string_view line)

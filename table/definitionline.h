@@ -9,6 +9,20 @@
 
 namespace korvane {
 
+// What stands before a line's value.
+inline constexpr std::string_view kValueKeyword = "EQU #";
+
+// How a line gives its value: where its first "EQU #" stands (npos without
+// one), how many hexadecimal digits of either case follow it, and the value
+// they make, of which a ninth digit shifts the first out.
+struct ValueText {
+    std::size_t keyword = std::string_view::npos;
+    std::size_t digits = 0;
+    std::uint32_t value = 0;
+};
+// The same for the first "EQU #" that starts at or after from.
+ValueText ValueTextFrom(std::string_view line, std::size_t from);
+
 // The characters after the line's first "=" up to a tab, a space or the end.
 std::string DefName(std::string_view line);
 // The hexadecimal digits of either case after the first "EQU #", 0 without one.

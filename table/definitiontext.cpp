@@ -1,9 +1,7 @@
 #include "definitiontext.h"
 
-#include "Files.h"
 #include "definitionline.h"
 #include "layout.h"
-#include "tableerror.h"
 
 #include <algorithm>
 #include <array>
@@ -47,7 +45,7 @@ bool DefinitionFilter::Feed(std::string_view piece)
 {
     if (ended_)
         return false;
-    const std::string_view text = platform::UpToNul(piece);
+    const std::string_view text = TextBeforeNul(piece);
     ended_ = text.size() < piece.size();
     const std::size_t starting = std::min(text.size(), sizeof start_ - startSize_);
     std::memcpy(start_ + startSize_, text.data(), starting);
@@ -99,7 +97,7 @@ void DefinitionFilter::Count(const char* from, const char* to)
     std::size_t breaks = s[0] == '\r' || (s[0] == '\n' && !afterCr_);
     // Every break byte, less every LF after a CR, summed in lanes of 8-bit
     // counters that cannot overflow: this vectorises, and measured eight
-    // times faster than a sum byte by byte (4 against 35 ms on 45 MB).
+    // times faster than a sum byte by byte (docs/performance.md).
     constexpr std::size_t kLanes = 32;
     constexpr std::size_t kRounds = 255;
     std::size_t i = 1;
@@ -178,75 +176,6 @@ void KeepDefinitionLines(std::string_view text, platform::TStringList& lines)
     DefinitionFilter filter([&](std::string&& line, LinePlace) { lines.Append(std::move(line)); });
     filter.Feed(text);
     filter.Finish();
-}
-
-namespace {
-
-// Thrown through the reader to stop it at the text's end, or at its limit.
-struct TextEnded {};
-
-}  // namespace
-
-platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength, std::size_t limit)
-{
-    platform::TStringList lines;
-    DefinitionFilter filter([&](std::string&& line, LinePlace) { lines.Append(std::move(line)); });
-    std::size_t length = 0;
-    try {
-        platform::ReadTextFilePieces(path, [&](std::string_view piece) {
-            filter.Feed(piece);
-            length += piece.size();
-            if (length > limit)
-                throw TextEnded{};
-        });
-    } catch (const TextEnded&) {
-    }
-    filter.Finish();
-    if (textLength)
-        *textLength = length;
-    return lines;
-}
-
-namespace {
-
-// Hands the bytes of a text to a piece function, in order, until the end.
-using PieceReader = std::function<void(const std::function<void(std::string_view)>& piece)>;
-
-DefinitionText ReadText(const PieceReader& read)
-{
-    DefinitionText text;
-    std::size_t length = layout::ObjectLength(0, 0);
-    DefinitionFilter filter(
-        [&](std::string&& line, LinePlace place) {
-            length += layout::EntryLength(NameIn(line).size());
-            if (length > layout::kMaxObjectNibbles)
-                throw ETableError("Ligne " + std::to_string(place.number) + " : la table dépasse " +
-                                  std::to_string(layout::kMaxObjectNibbles) + " quartets");
-            text.lines.Append(std::move(line));
-            text.places.push_back(place);
-        },
-        true);
-    try {
-        read([&](std::string_view piece) {
-            if (!filter.Feed(piece))
-                throw TextEnded{};
-        });
-    } catch (const TextEnded&) {
-    }
-    filter.Finish();
-    text.start = std::string(filter.Start());
-    return text;
-}
-
-}  // namespace
-
-DefinitionText ReadDefinitionText(const std::string& path)
-{
-    if (path == "-")
-        return ReadText(
-            [](const std::function<void(std::string_view)>& piece) { platform::ReadStandardInputPieces(piece); });
-    return ReadText(
-        [&](const std::function<void(std::string_view)>& piece) { platform::ReadTextFilePieces(path, piece); });
 }
 
 }  // namespace korvane

@@ -1,12 +1,12 @@
 // The definition lines of a text: what "Open Text File" keeps of a file,
-// and, for korvane-cli, where each kept line stood in it.
+// and, for korvane-cli, where each kept line stood in it. Texts come as
+// bytes, in pieces; io/textfile reads them from files.
 #pragma once
 
 #include "Classes.h"
 
 #include <cstddef>
 #include <functional>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +25,9 @@ struct LinePlace {
     std::size_t number = 0;
     bool cut = false;
 };
+
+// A text ends at its first NUL.
+inline std::string_view TextBeforeNul(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 // Filters a text that comes in pieces: skips a byte-order mark at its very
 // start, ends at its first NUL, and hands every line that is not empty and
@@ -71,26 +74,5 @@ private:
 // Appends to lines every line of text that is not empty and begins with
 // "=", cut to kMaxLineLength. Dropped lines cost no allocation.
 void KeepDefinitionLines(std::string_view text, platform::TStringList& lines);
-
-// The definition lines of a text file (EFOpenError when it cannot be opened),
-// read in pieces so that memory stays flat; textLength, when given, receives
-// the length of the whole text up to its first NUL. Reading stops as soon as
-// the text passes limit: textLength is then past limit, and the lines are
-// those of the text read so far.
-platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength = nullptr,
-                                         std::size_t limit = std::numeric_limits<std::size_t>::max());
-
-// The kept lines of a text, each with its place, for korvane-cli.
-struct DefinitionText {
-    platform::TStringList lines;
-    std::vector<LinePlace> places;
-    std::string start;  // the text's first bytes, up to eight
-};
-
-// Reads a text file or, for "-", standard input through the filter and keeps
-// its lines with their places. It stops reading and raises ETableError at
-// the first kept line that takes the table past the largest object the
-// format holds, so no text can take more memory than one table's lines.
-DefinitionText ReadDefinitionText(const std::string& path);
 
 }  // namespace korvane

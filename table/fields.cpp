@@ -2,9 +2,8 @@
 
 #include "composer.h"
 #include "layout.h"
-#include "reader.h"
+#include "object.h"
 
-#include <memory>
 
 namespace korvane {
 
@@ -21,23 +20,21 @@ std::string Hex(std::uint32_t value)
     return text;
 }
 
-// Raises the reader's refusal, if any, of bytes whose fields have been listed.
-void RefuseAsTheReaderDoes(std::string_view fileBytes, const std::string& path)
+// The reader's refusal, if any, of bytes whose fields have been listed.
+void RefuseAsTheReaderDoes(const TableObject& object)
 {
-    platform::TStringList lines;
-    ReadTable(fileBytes, path, lines);
+    object.RequireReadable();
+    object.ForEachIndexed([](std::size_t) {});
 }
 
 // The entries of each bucket list, its terminators followed, within the lists' area.
-std::string BucketCounts(std::string_view o, std::size_t n)
+std::string BucketCounts(const TableObject& object)
 {
     std::string counts;
     std::size_t p = kBucketListsAt;
     for (int b = 0; b < kBuckets; ++b) {
         std::size_t count = 0;
-        for (; p + kOffsetWidth <= IndexAt(n) && o.substr(p, kOffsetWidth) != kTerminator; p += kOffsetWidth)
-            ++count;
-        p += kOffsetWidth;
+        object.WalkList(p, object.Index(), [&](std::size_t) { ++count; });
         counts += ' ' + Number(count);
     }
     return counts;
@@ -72,16 +69,14 @@ std::string Meaning(std::string_view digits, Reading reading)
 
 void ListFields(std::string_view fileBytes, const std::string& path, const FieldSink& sink)
 {
-    if (fileBytes.size() > kMaxTableFileSize || fileBytes.size() < kFileHeader.size())
-        throw NotATable(path);
-    auto text = std::make_unique<char[]>(kWorkingTextSize);
-    const std::string_view o = ExpandObject(fileBytes, text.get());
+    const TableObject object(fileBytes, path);
+    const std::string_view o = object.Digits();
 
     // Fields are handed on while they lie within the data and, once the
     // size field is read, within the object.
     std::size_t limit = o.size();
     auto put = [&](std::size_t at, std::size_t width, const std::string& field, Reading reading) {
-        if (at + width > limit)
+        if (!object.Fits(at, width, limit))
             return false;
         const std::string_view digits = o.substr(at, width);
         sink(TableField{at, digits, field, Meaning(digits, reading)});
@@ -92,8 +87,8 @@ void ListFields(std::string_view fileBytes, const std::string& path, const Field
             !put(kSizeAt, kSizeWidth, "size", Reading::Number) || !put(kMarkerAt, 1, "marker", Reading::Digit) ||
             !put(kCountAt, kCountWidth, "count", Reading::Number))
             return;
-        limit = std::min(limit, FieldValue(o, kSizeAt, kSizeWidth) + kSizeAt);
-        const std::size_t n = FieldValue(o, kCountAt, kCountWidth);
+        limit = object.End();
+        const std::size_t n = object.Count();
 
         for (int b = 0; b < kBuckets; ++b)
             if (!put(SlotAt(b), kSlotWidth, "slot " + Number(b), Reading::Number))
@@ -116,34 +111,31 @@ void ListFields(std::string_view fileBytes, const std::string& path, const Field
         if (!put(RecordBaseAt(n), 1, "record base", Reading::Digit))
             return;
         std::size_t at = RecordBaseAt(n) + kFirstRecordOffset;
-        for (std::size_t r = 0; at + kRecordNameAt <= limit; ++r) {
-            const std::size_t length = FieldValue(o, at + kValueWidth, kNameLengthWidth);
-            if (at + RecordLength(length) > limit)
-                break;
+        for (std::size_t r = 0; object.RecordFits(at, limit); ++r) {
+            const std::size_t length = object.NameLength(at);
             const std::string record = "record " + Number(r);
             put(at, kValueWidth, record + " value", Reading::Address);
             put(at + kValueWidth, kNameLengthWidth, record + " name length", Reading::Number);
             if (length > 0)
                 put(at + kRecordNameAt, kByteWidth * length, record + " name", Reading::Name);
-            at += RecordLength(length);
+            at = object.RecordEnd(at);
         }
         if (at < limit)
             put(at, limit - at, "past the records", Reading::None);
     };
     list();
-    RefuseAsTheReaderDoes(fileBytes, path);
+    RefuseAsTheReaderDoes(object);
 }
 
 TableFigures ReadFigures(std::string_view fileBytes, const std::string& path)
 {
-    RefuseAsTheReaderDoes(fileBytes, path);
-    auto text = std::make_unique<char[]>(kWorkingTextSize);
-    const std::string_view o = ExpandObject(fileBytes, text.get());
+    const TableObject object(fileBytes, path);
+    RefuseAsTheReaderDoes(object);
     TableFigures figures;
-    figures.entries = FieldValue(o, kCountAt, kCountWidth);
-    figures.nibbles = FieldValue(o, kSizeAt, kSizeWidth) + kSizeAt;
+    figures.entries = object.Count();
+    figures.nibbles = object.Length();
     figures.bytes = fileBytes.size();
-    figures.buckets = BucketCounts(o, figures.entries);
+    figures.buckets = BucketCounts(object);
     return figures;
 }
 

@@ -26,7 +26,7 @@ constexpr auto kByteSteps = [] {
 
 // Linearity again: two byte steps amount to kFirstOfPairSteps[lo] ^
 // kByteSteps[hi] of the crc xored with both bytes, two lookups that do not
-// wait for each other (ComposeTable of 3526 lines: 648 us, 689 us a byte at a time).
+// wait for each other (faster than a byte at a time: docs/performance.md).
 constexpr auto kFirstOfPairSteps = [] {
     std::array<std::uint16_t, 256> table{};
     for (std::uint32_t x = 0; x < 256; ++x)
@@ -95,8 +95,8 @@ std::string_view ExpandObject(std::string_view fileBytes, char* text)
     return std::string_view(text, 2 * object.size());
 }
 
-// Blocks of 16 bytes (ComposeTable of 3526 lines: 648 us, 738 us a byte at
-// a time). A block's digits are copied out before its bytes are stored, and
+// Blocks of 16 bytes, faster than a byte at a time (docs/performance.md).
+// A block's digits are copied out before its bytes are stored, and
 // the stores stay below the next block's digits, so packing in place reads
 // no stored byte.
 void PackInPlace(char* text, std::size_t packed)

@@ -91,8 +91,8 @@ static_assert(FileLength(kMaxObjectNibbles) == kMaxTableFileSize);
 namespace detail {
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 // A lookup, not a comparison: digits come in random order, and a branch on
-// each one is mispredicted often enough to dominate reading (ReadTable of
-// 3526 entries: 297 us, 411 us with the comparison).
+// each one is mispredicted often enough to dominate reading
+// (docs/performance.md).
 inline constexpr auto kDigitValues = [] {
     struct Values { std::uint8_t of[256]; } values{};
     for (int code = 0; code < 256; ++code)
@@ -130,8 +130,7 @@ void AppendHex(std::string& text, std::uint32_t value, int minDigits);
 
 namespace detail {
 // Either case, -1 for any other character: a lookup rather than branches
-// that random digits mispredict (ComposeTable of 3526 lines: 648 us, 717 us
-// with the branches).
+// that random digits mispredict (docs/performance.md).
 inline constexpr auto kHexTextValues = [] {
     struct Values { signed char of[256]; } values{};
     for (int code = 0; code < 256; ++code)

@@ -1,60 +1,53 @@
 #include "lookup.h"
 
+#include "order.h"
 #include "layout.h"
-#include "composer.h"
-#include "reader.h"
 
 namespace korvane {
 
 using namespace layout;
 
-TableLookup::TableLookup(std::string_view fileBytes, std::string path) : path_(std::move(path))
+TableLookup::TableLookup(std::string_view fileBytes, std::string path) : object_(fileBytes, std::move(path))
 {
-    if (fileBytes.size() > layout::kMaxTableFileSize || fileBytes.size() < kFileHeader.size() + kHeaderNibbles / 2)
-        throw NotATable(path_);
-    text_ = std::make_unique<char[]>(kWorkingTextSize);
-    object_ = ExpandObject(fileBytes, text_.get());
-    if (object_.substr(kPrologAt, kProlog.size()) != kProlog)
-        throw NotATable(path_);
-    length_ = FieldValue(object_, kSizeAt, kSizeWidth) + kSizeAt;
-    n_ = FieldValue(object_, kCountAt, kCountWidth);
-    if (length_ > object_.size() || RecordBaseAt(n_) >= length_)
-        throw NotATable(path_);
+    object_.RequireReadable();
+    length_ = object_.Length();
+    n_ = object_.Count();
 }
 
+// Every field a lookup follows is checked against the object's end.
 std::uint32_t TableLookup::Field(std::size_t at, int width) const
 {
-    if (at + static_cast<std::size_t>(width) > length_)
-        throw NotATable(path_);
-    return FieldValue(object_, at, width);
+    if (!object_.Fits(at, static_cast<std::size_t>(width), length_))
+        object_.Refuse();
+    return object_.Field(at, width);
 }
 
 std::size_t TableLookup::RecordAt(std::size_t offsetAt) const
 {
-    return RecordBaseAt(n_) + Field(offsetAt, kOffsetWidth);
+    return object_.Base() + Field(offsetAt, kOffsetWidth);
 }
 
 TableEntry TableLookup::EntryAt(std::size_t record)
 {
     ++recordsRead_;
-    TableEntry entry{std::string(Field(record + kValueWidth, kNameLengthWidth), '\0'), Field(record, kValueWidth)};
-    Field(record, static_cast<int>(RecordLength(entry.name.size())));
-    for (std::size_t k = 0; k < entry.name.size(); ++k)
-        entry.name[k] = static_cast<char>(FieldValue(object_, record + kRecordNameAt + kByteWidth * k, kByteWidth));
-    return entry;
+    if (!object_.RecordFits(record, length_))
+        object_.Refuse();
+    return TableEntry{object_.Name(record), object_.Value(record)};
 }
 
 std::vector<TableEntry> TableLookup::ByName(std::string_view name)
 {
     const int bucket = BucketOf(name);
     std::vector<TableEntry> found;
-    for (std::size_t p = SlotAt(bucket) + Field(SlotAt(bucket), kSlotWidth);; p += kOffsetWidth) {
-        if (Field(p, kOffsetWidth) == 0)  // the terminator
-            return found;
-        TableEntry entry = EntryAt(RecordAt(p));
+    std::size_t p = SlotAt(bucket) + Field(SlotAt(bucket), kSlotWidth);
+    const bool ended = object_.WalkList(p, length_, [&](std::size_t at) {
+        TableEntry entry = EntryAt(object_.RecordAt(at));
         if (entry.name == name)
             found.push_back(std::move(entry));
-    }
+    });
+    if (!ended)
+        object_.Refuse();
+    return found;
 }
 
 std::vector<TableEntry> TableLookup::ByValue(std::uint32_t value)

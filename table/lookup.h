@@ -3,9 +3,10 @@
 // of the value index. Nothing else of the table is read.
 #pragma once
 
+#include "object.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +37,7 @@ private:
     std::size_t RecordAt(std::size_t offsetAt) const;
     TableEntry EntryAt(std::size_t record);
 
-    std::string path_;
-    std::unique_ptr<char[]> text_;
-    std::string_view object_;
+    TableObject object_;
     std::size_t length_ = 0;  // T, within the data
     std::size_t n_ = 0;
     std::size_t recordsRead_ = 0;

@@ -4,7 +4,6 @@
 #include "Classes.h"
 #include "tableerror.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,17 +14,7 @@ namespace korvane {
 // bytes are not a readable table.
 void ReadTable(std::string_view fileBytes, const std::string& path, platform::TStringList& lines);
 
-// Reads a whole table file for reading only; EInOutError on a failing step,
-// ETableError when it is larger than maxSize.
-std::string ReadTableFile(const std::string& path, std::int64_t maxSize);
-
 // True when bytes begin as every table file does ("HPHP48-").
 bool StartsAsTable(std::string_view bytes);
-// The same for the first bytes of a regular file; false for anything else,
-// and for a file that cannot be read, whose opening then says why.
-bool FileStartsAsTable(const std::string& path);
-
-// "Le fichier %s n'est pas une table de définitions valide"
-ENotATable NotATable(const std::string& path);
 
 }  // namespace korvane

@@ -1,9 +1,8 @@
 #include "structuredump.h"
 
 #include "layout.h"
-#include "reader.h"
+#include "object.h"
 
-#include <memory>
 #include <utility>
 
 namespace korvane {
@@ -19,16 +18,13 @@ constexpr int kPerLine = 8;
 
 platform::TStringList ListStructure(std::string_view fileBytes, const std::string& path)
 {
-    if (fileBytes.size() > kMaxTableFileSize || fileBytes.size() < kFileHeader.size())
-        throw NotATable(path);
-
-    auto digits = std::make_unique<char[]>(kWorkingTextSize);
-    const std::string_view text = ExpandObject(fileBytes, digits.get());
-    const std::size_t count = text.size();
+    const TableObject object(fileBytes, path);
+    const std::string_view text = object.Digits();
+    const std::size_t count = object.Data();
     // Every read is checked against the data before it is made.
     auto take = [&](std::size_t p, std::size_t w) {
-        if (p + w > count)
-            throw NotATable(path);
+        if (!object.Fits(p, w, count))
+            object.Refuse();
         return text.substr(p, w);
     };
 
@@ -45,25 +41,27 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
         listing.Append(std::move(line));
     }
 
+    // The walk follows the terminators, not the slots.
     std::size_t p = kBucketListsAt;
     for (int i = 0; i < kBuckets / kPerLine; ++i) {
         std::string line;
         for (int j = 0; j < kPerLine; ++j) {
-            for (std::string_view group; (group = take(p, kOffsetWidth)) != kTerminator; p += kOffsetWidth) {
-                line += group;
+            const bool ended = object.WalkList(p, count, [&](std::size_t at) {
+                line += text.substr(at, kOffsetWidth);
                 line += ' ';
-            }
+            });
+            if (!ended)
+                object.Refuse();
             line += kTerminator;
             line += ' ';
-            p += kOffsetWidth;
         }
         listing.Append(std::move(line));
     }
 
-    const std::uint32_t n = FieldValue(text, kCountAt, kCountWidth);
-    take(p, kOffsetWidth * static_cast<std::size_t>(n));
+    const std::size_t n = object.Count();
+    take(p, kOffsetWidth * n);
     std::string line;
-    for (std::uint32_t c = 1; c <= n; ++c, p += kOffsetWidth) {
+    for (std::size_t c = 1; c <= n; ++c, p += kOffsetWidth) {
         line += text.substr(p, kOffsetWidth);
         line += ' ';
         if (c % kPerLine == 0)
@@ -73,28 +71,19 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
 
     // Records run to the object's end as its size field gives it, or to the
     // end of the data, and only whole records are listed.
-    const std::size_t length = static_cast<std::size_t>(FieldValue(text, kSizeAt, kSizeWidth)) + kSizeAt;
-    const std::size_t end = length < count ? length : count;
-    for (p += 1; p + RecordLength(0) <= end;) {  // past the record base
-        const std::size_t nameLength = FieldValue(text, p + kValueWidth, kNameLengthWidth);
-        if (p + RecordLength(nameLength) > end)
-            break;
+    const std::size_t end = object.End();
+    std::string name;
+    for (p += 1; object.RecordFits(p, end); p = object.RecordEnd(p)) {  // past the record base
+        object.NameInto(p, name);
         std::string record;
-        record.reserve(kValueWidth + 1 + nameLength);
-        AppendHex(record, FieldValue(text, p, kValueWidth), kValueWidth);
+        record.reserve(kValueWidth + 1 + name.size());
+        AppendHex(record, object.Value(p), kValueWidth);
         record += ' ';
-        for (std::size_t k = 0; k < nameLength; ++k)
-            record += static_cast<char>(FieldValue(text, p + RecordLength(k), kByteWidth));
+        record += name;
         listing.Append(std::move(record));
-        p += RecordLength(nameLength);
     }
 
     return listing;
-}
-
-platform::TStringList ReadStructure(const std::string& path)
-{
-    return ListStructure(ReadTableFile(path, kMaxTableFileSize), path);
 }
 
 }  // namespace korvane

@@ -14,7 +14,4 @@ namespace korvane {
 // ETableError (naming path) when the bytes cannot be listed.
 platform::TStringList ListStructure(std::string_view fileBytes, const std::string& path);
 
-// Reads the file for reading only and lists it.
-platform::TStringList ReadStructure(const std::string& path);
-
 }  // namespace korvane

@@ -4,6 +4,8 @@
 
 #include "SysUtils.h"
 
+#include <string>
+
 namespace korvane {
 
 class ETableError : public platform::Exception {
@@ -16,5 +18,8 @@ class ENotATable : public ETableError {
 public:
     using ETableError::ETableError;
 };
+
+// "Le fichier %s n'est pas une table de définitions valide"
+ENotATable NotATable(const std::string& path);
 
 }  // namespace korvane

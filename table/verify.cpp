@@ -2,13 +2,13 @@
 
 #include "controlbytes.h"
 #include "layout.h"
-#include "composer.h"
+#include "order.h"
 #include "definitionline.h"
-#include "Files.h"
+#include "object.h"
+#include "tablelimits.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -58,21 +58,10 @@ private:
         findings_.push_back({where, std::move(message), FindingKind::Damaged});
     }
 
-    // A record's name, read from its start (known to be whole).
-    std::string NameAt(std::size_t at) const
-    {
-        const std::size_t length = FieldValue(object_, at + kValueWidth, kNameLengthWidth);
-        std::string name(length, '\0');
-        for (std::size_t k = 0; k < length; ++k)
-            name[k] = static_cast<char>(FieldValue(object_, at + kRecordNameAt + kByteWidth * k, kByteWidth));
-        return name;
-    }
-
     void Verify();
+    void VerifyObject(const TableObject& object);
 
     std::string_view bytes_;
-    std::string_view object_;
-    std::unique_ptr<char[]> text_;
     std::array<bool, kKinds> seen_{};
     std::vector<Finding> findings_;
 };
@@ -93,20 +82,24 @@ void Verifier::Verify()
                                  " octets de la plus grande table");
         return;
     }
-    text_ = std::make_unique<char[]>(kWorkingTextSize);
-    object_ = ExpandObject(bytes_, text_.get());
-    const std::string_view o = object_;
-    if (o.size() < kHeaderNibbles) {
+    VerifyObject(TableObject(bytes_, std::string()));
+}
+
+void Verifier::VerifyObject(const TableObject& object)
+{
+    const std::size_t size = bytes_.size();
+    const std::string_view o = object.Digits();
+    if (!object.HasFixedFields()) {
         Report(kFixedFields, 0, "l'objet n'a que " + Number(o.size()) + " quartets, moins que ses champs fixes");
         return;
     }
-    if (o.substr(kPrologAt, kProlog.size()) != kProlog)
+    if (!object.HasProlog())
         Report(kProlog_, kPrologAt, "le prologue est " + std::string(o.substr(kPrologAt, kProlog.size())) +
                                         " au lieu de " + std::string(kProlog));
     if (o[kMarkerAt] != kMarker)
         Report(kMarker_, kMarkerAt, std::string("le marqueur est ") + o[kMarkerAt] + " au lieu de " + kMarker);
 
-    const std::size_t t = FieldValue(o, kSizeAt, kSizeWidth) + kSizeAt;
+    const std::size_t t = object.Length();
     if (t > layout::kMaxObjectNibbles)
         Report(kSizeField, kSizeAt, "le champ de taille donne " + Number(t) + " quartets, plus que " +
                                         Number(layout::kMaxObjectNibbles));
@@ -114,11 +107,11 @@ void Verifier::Verify()
         Report(kSizeField, kSizeAt, "le champ de taille donne " + Number(t) + " quartets, soit un fichier de " +
                                         Number(FileLength(t)) + " octets ; celui-ci en a " + Number(size));
     // Nothing is read past the object as its size gives it, nor past the data.
-    const std::size_t end = std::min(t, o.size());
+    const std::size_t end = object.End();
 
-    const std::size_t n = FieldValue(o, kCountAt, kCountWidth);
-    const std::size_t index = IndexAt(n);
-    const std::size_t base = RecordBaseAt(n);
+    const std::size_t n = object.Count();
+    const std::size_t index = object.Index();
+    const std::size_t base = object.Base();
     if (base >= end) {
         Report(kCount, kCountAt, Number(n) + " entrées demandent plus de " + Number(base) +
                                      " quartets ; l'objet en a " + Number(end));
@@ -132,15 +125,13 @@ void Verifier::Verify()
     std::vector<std::uint8_t> isStart(end - base, 0);
     std::size_t records = 0;
     std::size_t at = base + kFirstRecordOffset;
-    while (at < end) {
-        if (at + kRecordNameAt > end ||
-            at + RecordLength(FieldValue(o, at + kValueWidth, kNameLengthWidth)) > end) {
+    for (; at < end; at = object.RecordEnd(at)) {
+        if (!object.RecordFits(at, end)) {
             Report(kRecords, at, "l'enregistrement qui commence ici dépasse la fin de l'objet (" + Number(end) + ")");
             break;
         }
         isStart[at - base] = 1;
         ++records;
-        at += RecordLength(FieldValue(o, at + kValueWidth, kNameLengthWidth));
     }
     if (at == end && end < t)
         Report(kRecords, end, "les données finissent avant la fin de l'objet, à " + Number(t) + " quartets");
@@ -149,7 +140,7 @@ void Verifier::Verify()
                                      Number(records));
 
     auto recordAt = [&](std::size_t field) -> std::size_t {
-        const std::size_t offset = FieldValue(o, field, kOffsetWidth);
+        const std::size_t offset = object.Field(field, kOffsetWidth);
         if (offset == 0 || base + offset >= end || !isStart[offset])
             return 0;
         return base + offset;
@@ -160,40 +151,33 @@ void Verifier::Verify()
     bool walked = true;
     std::size_t p = kBucketListsAt;
     for (int b = 0; b < kBuckets && walked; ++b) {
-        const std::size_t slot = FieldValue(o, SlotAt(b), kSlotWidth);
+        const std::size_t slot = object.Field(SlotAt(b), kSlotWidth);
         if (slot != p - SlotAt(b))
             Report(kSlot, SlotAt(b), "la case du seau " + Number(b) + " vaut " + Number(slot) +
                                          " ; sa liste commence à " + Number(p) + ", soit " + Number(p - SlotAt(b)));
         BucketKey previous{0, 0};
-        for (bool first = true;; first = false) {
-            if (p + kOffsetWidth > index) {
-                Report(kTerminatorKind, p, "la liste du seau " + Number(b) +
-                                               " n'a pas de terminateur avant l'index des valeurs (" +
-                                               Number(index) + ")");
-                walked = false;
-                break;
-            }
-            if (o.substr(p, kOffsetWidth) == kTerminator) {
-                p += kOffsetWidth;
-                break;
-            }
-            if (const std::size_t record = recordAt(p)) {
+        bool first = true;
+        walked = object.WalkList(p, index, [&](std::size_t at) {
+            if (const std::size_t record = recordAt(at)) {
                 ++inBuckets[record - base];
-                const std::string name = NameAt(record);
+                const std::string name = object.Name(record);
                 if (BucketOf(name) != b)
-                    Report(kHash, p, "le nom " + EscapeControlBytes(name) + " est dans la liste du seau " + Number(b) +
+                    Report(kHash, at, "le nom " + EscapeControlBytes(name) + " est dans la liste du seau " + Number(b) +
                                          " ; son empreinte le met dans le seau " + Number(BucketOf(name)));
                 const BucketKey key = BucketKeyOf(name);
                 if (!first && CompareInBucket(previous, key) > 0)
-                    Report(kBucketOrder, p, "le nom " + EscapeControlBytes(name) + " est avant son prédécesseur dans l'ordre du seau " +
+                    Report(kBucketOrder, at, "le nom " + EscapeControlBytes(name) + " est avant son prédécesseur dans l'ordre du seau " +
                                                 Number(b) + " (longueur, puis préfixe inversé)");
                 previous = key;
             } else {
-                Report(kOffset, p, "le décalage " + Number(FieldValue(o, p, kOffsetWidth)) +
+                Report(kOffset, at, "le décalage " + Number(object.Field(at, kOffsetWidth)) +
                                        " ne mène pas au début d'un enregistrement");
             }
-            p += kOffsetWidth;
-        }
+            first = false;
+        });
+        if (!walked)
+            Report(kTerminatorKind, p, "la liste du seau " + Number(b) +
+                                           " n'a pas de terminateur avant l'index des valeurs (" + Number(index) + ")");
     }
     if (walked && p != index) {
         const std::size_t listed = (p - kBucketListsAt) / kOffsetWidth - kBuckets;
@@ -208,12 +192,12 @@ void Verifier::Verify()
         const std::size_t field = index + kOffsetWidth * c;
         const std::size_t record = recordAt(field);
         if (!record) {
-            Report(kOffset, field, "le décalage " + Number(FieldValue(o, field, kOffsetWidth)) +
+            Report(kOffset, field, "le décalage " + Number(object.Field(field, kOffsetWidth)) +
                                        " ne mène pas au début d'un enregistrement");
             continue;
         }
         ++inIndex[record - base];
-        const auto value = static_cast<std::int32_t>(FieldValue(o, record, kValueWidth));
+        const auto value = static_cast<std::int32_t>(object.Value(record));
         if (c > 0 && CompareByValue(ValueKeyOf(static_cast<std::uint32_t>(previous), 0), ValueKeyOf(static_cast<std::uint32_t>(value), 0)) > 0)
             Report(kValueOrder, field, "la valeur " + Hex(static_cast<std::uint32_t>(value)) +
                                            " suit la valeur plus grande " +
@@ -256,22 +240,18 @@ void TextChecker::Check(std::string_view line, LinePlace place)
         report(FindingKind::Misread, "ligne coupée à " + Number(kMaxLineLength) + " caractères, sa fin est perdue");
 
     const std::string name = DefName(line);
-    const std::uint32_t value = DefValue(line);
+    const ValueText valueText = ValueTextFrom(line, 0);
+    const std::uint32_t value = valueText.value;
     if (name.empty())
         report(FindingKind::Misread, "le nom est vide");
     if (name.size() > kMaxNameLength)
-        report(FindingKind::Refused,
-               "le nom dépasse " + Number(kMaxNameLength) + " caractères (" + Number(name.size()) + ")");
+        report(FindingKind::Refused, limits::NameTooLong(name.size()));
 
-    constexpr std::string_view kKeyword = "EQU #";
-    const std::size_t keyword = line.find(kKeyword);
-    if (keyword == std::string_view::npos) {
-        report(FindingKind::Misread, "pas de « EQU # » : la valeur lue est 0");
+    if (valueText.keyword == std::string_view::npos) {
+        report(FindingKind::Misread, "pas de « " + std::string(kValueKeyword) + " » : la valeur lue est 0");
     } else {
-        const std::size_t digitsAt = keyword + kKeyword.size();
-        std::size_t digits = 0;
-        while (digitsAt + digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digitsAt + digits])))
-            ++digits;
+        const std::size_t digitsAt = valueText.keyword + kValueKeyword.size();
+        const std::size_t digits = valueText.digits;
         const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
         if (digits == 0 || digitsAt + digits < tokenEnd)
             report(FindingKind::Misread, "la valeur « " + EscapeControlBytes(line.substr(digitsAt, tokenEnd - digitsAt)) +
@@ -283,7 +263,7 @@ void TextChecker::Check(std::string_view line, LinePlace place)
             report(FindingKind::Style, "pas de tabulation après le nom");
     }
     if (value > kMaxValue)
-        report(FindingKind::Refused, "la valeur " + Hex(value) + " dépasse #FFFFF");
+        report(FindingKind::Refused, limits::ValueTooLarge(value));
 
     length_ += EntryLength(name.size());
     if (length_ > layout::kMaxObjectNibbles) {
@@ -302,8 +282,7 @@ void TextChecker::Check(std::string_view line, LinePlace place)
 void TextChecker::Finish()
 {
     if (overAt_)
-        sink_({overAt_, "la table dépasserait " + Number(layout::kMaxObjectNibbles) + " quartets (" + Number(length_) + ")",
-               FindingKind::Refused});
+        sink_({overAt_, limits::TableWouldBeTooLong(length_), FindingKind::Refused});
 }
 
 // Whether a file is a text at all is judged on its start, as git judges
@@ -364,6 +343,9 @@ struct TextCheck::State {
     {
         judged = true;
         if (2 * (otherBytes + sequence) > textBytes) {
+            // Its "lines" would be noise.
+            binary = true;
+            held.clear();
             NotText("trop de ses premiers octets ne sont pas du texte");
             return;
         }
@@ -377,7 +359,6 @@ struct TextCheck::State {
         if (notText)
             return;
         notText = true;
-        held.clear();
         sink({0, std::string("ni une table ni un texte de définitions : ") + why, FindingKind::Misread});
     }
 
@@ -392,6 +373,7 @@ struct TextCheck::State {
     bool judged = false;
     bool nul = false;           // the text has ended at a NUL
     bool notText = false;
+    bool binary = false;        // no text at all: its lines are not checked
 };
 
 TextCheck::TextCheck(FindingSink sink) : state_(std::make_unique<State>(std::move(sink))) {}
@@ -403,16 +385,21 @@ bool TextCheck::Feed(std::string_view piece)
     State& s = *state_;
     if (s.notText)
         return false;
+    // The text before a NUL is checked, and a NUL that more bytes follow
+    // makes the file no text.
     if (s.nul) {
         // Only NULs may follow the first, as some editors pad a text.
         if (piece.find_first_not_of('\0') != std::string_view::npos) {
             if (!s.judged)
                 s.Judge();
-            s.NotText("un octet nul précède la fin du fichier");
+            if (!s.binary) {
+                s.filter.Finish();
+                s.NotText("un octet nul précède la fin du fichier");
+            }
         }
         return !s.notText;
     }
-    const std::string_view text = platform::UpToNul(piece);
+    const std::string_view text = TextBeforeNul(piece);
     s.Count(text);
     s.filter.Feed(text);
     if (text.size() < piece.size()) {
@@ -427,14 +414,14 @@ bool TextCheck::Feed(std::string_view piece)
 void TextCheck::Finish()
 {
     State& s = *state_;
-    if (!s.notText)
+    if (!s.binary)
         s.filter.Finish();
     if (!s.judged)
         s.Judge();
-    if (s.notText)
+    if (s.binary)
         return;
     s.checker.Finish();
-    if (s.lines == 0)
+    if (s.lines == 0 && !s.notText)
         s.sink({0, "aucune ligne de définition : aucune ligne ne commence par « = »", FindingKind::Misread});
 }
 

@@ -5,6 +5,8 @@
 #include "reader.h"
 #include "structuredump.h"
 #include "ui_FKorvane.h"
+#include "tablefile.h"
+#include "textfile.h"
 
 #include <QFile>
 #include <QFileInfo>

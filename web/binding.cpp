@@ -11,6 +11,8 @@
 #include "lookup.h"
 #include "reader.h"
 #include "structuredump.h"
+#include "tablefile.h"
+#include "textfile.h"
 #include "verify.h"
 
 #include "Files.h"

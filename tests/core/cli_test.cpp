@@ -3,6 +3,8 @@
 #include "definitiontext.h"
 #include "structuredump.h"
 #include "support.h"
+#include "tablefile.h"
+#include "textfile.h"
 
 #include <gtest/gtest.h>
 

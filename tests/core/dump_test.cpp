@@ -2,6 +2,7 @@
 #include "layout.h"
 #include "structuredump.h"
 #include "support.h"
+#include "tablefile.h"
 
 #include <gtest/gtest.h>
 

@@ -74,35 +74,6 @@ TEST(TextFile, MissingOrFolderGivesOpenErrorNamingThePath)
     }
 }
 
-TEST(PointerList, SortLeavesEqualItemsInTheLibrarysOrder)
-{
-    // Items 0..n-1 that all compare equal: where they end depends only on the
-    // partitioning, which stored tables rely on.
-    struct Case { int count; std::vector<TList::Item> order; };
-    for (const Case& c : {Case{1, {0}}, Case{2, {1, 0}}, Case{3, {2, 1, 0}}, Case{4, {2, 3, 0, 1}}}) {
-        TList list;
-        for (int i = 0; i < c.count; ++i)
-            list.Add(i);
-        list.Sort([](TList::Item, TList::Item) { return 0; });
-        std::vector<TList::Item> got;
-        for (int i = 0; i < list.Count(); ++i)
-            got.push_back(list[i]);
-        EXPECT_EQ(got, c.order) << c.count << " items";
-    }
-}
-
-TEST(PointerList, SortOrdersDistinctItems)
-{
-    TList list;
-    for (const TList::Item item : {5, 3, 9, 1, 7, 3, 0, 8})
-        list.Add(item);
-    list.Sort([](TList::Item a, TList::Item b) { return a < b ? -1 : (a > b ? 1 : 0); });
-    std::vector<TList::Item> got;
-    for (int i = 0; i < list.Count(); ++i)
-        got.push_back(list[i]);
-    EXPECT_EQ(got, (std::vector<TList::Item>{0, 1, 3, 3, 5, 7, 8, 9}));
-}
-
 TEST(ComponentOwnership, OwnerReleasesWhatItOwns)
 {
     static int alive = 0;

@@ -2,6 +2,7 @@
 // straddles a piece boundary is kept as if the text came whole.
 #include "definitiontext.h"
 #include "support.h"
+#include "textfile.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "tableerror.h"
 #include "support.h"
 #include "verify.h"
+#include "textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,8 @@ TEST(TextCheck, ReportsAFileThatIsNoTextOrHoldsNoDefinition)
         {"a cut table header", "HPHP4", none},
         {"random bytes", randomBytes, notText + "trop de ses premiers octets ne sont pas du texte\n"},
         {"a NUL before the end", "=A\tEQU #1 *\n\0=B\tEQU #2 *\n"s, notText + "un octet nul précède la fin du fichier\n"},
+        {"the lines before the NUL are checked", "=A\tEQU #1 *\n=B EQU #2\0\x01"s,
+         "2 S: pas de tabulation après le nom\n" + notText + "un octet nul précède la fin du fichier\n"},
         {"line findings of no text are dropped", "=A EQU #1\n" + randomBytes,
          notText + "trop de ses premiers octets ne sont pas du texte\n"},
         {"NULs at the end pad a text", "=A\tEQU #1 *\n\0\0\0"s, ""},

@@ -10,6 +10,7 @@
 #include "reader.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
+#include "textfile.h"
 
 #include <gtest/gtest.h>
 

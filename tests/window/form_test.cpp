@@ -6,6 +6,7 @@
 #include "window_files.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
+#include "tablefile.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -9,6 +9,7 @@
 #include "definitiontext.h"
 #include "reader.h"
 #include "rplkorvane.h"
+#include "textfile.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -1,21 +1,11 @@
 #include "rplkorvane.h"
 
 #include "composer.h"
-#include "Files.h"
 #include "layout.h"
 #include "reader.h"
+#include "tablefile.h"
 
 namespace korvane {
-
-void WriteTableFile(const std::string& path, const ComposedTable& table)
-{
-    platform::TReplacingFile file(path);
-    file.Open();
-    const auto header = layout::kFileHeader.size();
-    file.Write(table.bytes.data(), header);
-    file.Write(table.bytes.data() + header, table.bytes.size() - header);
-    file.Commit();
-}
 
 TRPLKorvane::TRPLKorvane(platform::TComponent* owner)
     : TComponent(owner), fliste(std::make_unique<platform::TStringList>()), fconvert(false), fload(false)

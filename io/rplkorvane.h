@@ -9,13 +9,6 @@
 
 namespace korvane {
 
-struct ComposedTable;
-
-// Writes a composed table as the file path, replacing any file of that
-// name whole; EInOutError on a failing step. What convert does once the
-// table is composed.
-void WriteTableFile(const std::string& path, const ComposedTable& table);
-
 class TRPLKorvane : public platform::TComponent {
 public:
     explicit TRPLKorvane(platform::TComponent* owner);

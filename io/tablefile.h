@@ -1,0 +1,31 @@
+// Table files on disk, for the window and korvane-cli: read for reading
+// only, within a bound, and written whole by replacing the file.
+#pragma once
+
+#include "Classes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korvane {
+
+struct ComposedTable;
+
+// Reads a whole table file for reading only; EInOutError on a failing step,
+// ENotATable when it is larger than maxSize.
+std::string ReadTableFile(const std::string& path, std::int64_t maxSize);
+
+// True for a regular file whose first bytes begin as every table file does;
+// false for anything else, and for a file that cannot be read, whose
+// opening then says why.
+bool FileStartsAsTable(const std::string& path);
+
+// Writes a composed table as the file path, replacing any file of that
+// name whole; EInOutError on a failing step. What convert does once the
+// table is composed.
+void WriteTableFile(const std::string& path, const ComposedTable& table);
+
+// Reads the file for reading only and lists its structure.
+platform::TStringList ReadStructure(const std::string& path);
+
+}  // namespace korvane

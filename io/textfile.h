@@ -1,0 +1,36 @@
+// Definition texts on disk, for the window and korvane-cli: read in pieces
+// through the definition filter, so that memory stays flat whatever the
+// text's length.
+#pragma once
+
+#include "Classes.h"
+#include "definitiontext.h"
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// The definition lines of a text file (EFOpenError when it cannot be opened);
+// textLength, when given, receives the length of the whole text up to its
+// first NUL. Reading stops as soon as the text passes limit: textLength is
+// then past limit, and the lines are those of the text read so far.
+platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength = nullptr,
+                                         std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// The kept lines of a text, each with its place, for korvane-cli.
+struct DefinitionText {
+    platform::TStringList lines;
+    std::vector<LinePlace> places;
+    std::string start;  // the text's first bytes, up to eight
+};
+
+// Reads a text file or, for "-", standard input through the filter and keeps
+// its lines with their places. It stops reading and raises ETableError at
+// the first kept line that takes the table past the largest object the
+// format holds, so no text can take more memory than one table's lines.
+DefinitionText ReadDefinitionText(const std::string& path);
+
+}  // namespace korvane
