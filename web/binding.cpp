@@ -132,8 +132,8 @@ std::vector<std::string> Check(const std::string& name, const std::string& head)
     return findings;
 }
 
-// A table: its lines as load writes them, its listing as dump shows it on a
-// terminal, and check's findings.
+// A table: check's findings, its lines as load writes them and as they are
+// shown, its listing, its figures and its fields.
 val OpenTable(const std::string& name)
 {
     val result = val::object();
@@ -198,7 +198,8 @@ val Find(const std::string& name, const std::string& query, bool byValue)
                 value = value << 4 | static_cast<std::uint32_t>(korvane::layout::HexDigitValue(c) & 0xF);
             }
             if (!hex) {
-                result.set("error", "« " + Shown(query) + " » n'est pas une valeur hexadécimale telle que #2C5.");
+                // korvane-cli's usage error, in its words.
+                result.set("error", "'" + Shown(query) + "' is not a hexadecimal value such as '#2C5'");
                 return result;
             }
             entries = lookup.ByValue(value);
