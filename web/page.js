@@ -23,13 +23,17 @@
   let nextCall = 1;
   let startedCore;
   const ready = new Promise((resolve) => { startedCore = resolve; });
+  // Once set, the table code cannot answer: every call gets this error.
+  let stopped = null;
   worker.onmessage = (event) => {
     if (event.data.ready) {
       startedCore();
       return;
     }
     if (event.data.notStarted) {
-      status.textContent = 'This browser cannot run the table code: ' + event.data.notStarted;
+      stopped = 'This browser cannot run the table code: ' + event.data.notStarted;
+      status.textContent = stopped;
+      startedCore();
       return;
     }
     const answer = waiting.get(event.data.id);
@@ -37,7 +41,6 @@
     answer(event.data.result);
   };
   // A worker that died answers nothing more: every call waiting gets its error.
-  let stopped = null;
   worker.onerror = (event) => {
     const error = stopped = 'The table code stopped: ' + event.message;
     status.textContent = error;
@@ -179,6 +182,8 @@
 
   // The marks and measures are for bench/web, which times the page.
   ready.then(() => {
+    if (stopped)
+      return;
     performance.mark('ready');
     status.textContent = 'Ready.';
     document.body.dataset.ready = 'yes';

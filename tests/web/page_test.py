@@ -340,6 +340,21 @@ def main():
         check_keyboard_and_layout(page)
         expect("requests outside the page's folder", network_requests(page), [])
 
+        # A browser that may not compile the module: the page says so, and a
+        # file chosen then gets that answer instead of a wait without end.
+        blocked = os.path.join(work, "no-webassembly")
+        shutil.copytree(SITE, blocked)
+        with open(os.path.join(blocked, "index.html"), "r+") as f:
+            html = f.read().replace(" 'wasm-unsafe-eval'", "")
+            f.seek(0)
+            f.truncate()
+            f.write(html)
+        page.driver.get("file://" + os.path.join(blocked, "index.html"))
+        cannot = "This browser cannot run the table code: "
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status().startswith(cannot))
+        page.find("text-file").send_keys(os.path.join(work, "entries.txt"))
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("messages").startswith(cannot))
+
         # The same folder from a static host.
         host = http.server.ThreadingHTTPServer(
             ("127.0.0.1", 0), functools.partial(QuietHandler, directory=SITE))
