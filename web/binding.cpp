@@ -83,14 +83,21 @@ val Convert(const std::string& name)
         const korvane::DefinitionText text = korvane::ReadDefinitionText(kInput);
         if (korvane::StartsAsTable(text.start))
             throw korvane::ETableError("Est une table, pas un texte de définitions (load la lit).");
+        auto warn = [&](std::size_t line, const std::string& message) {
+            messages.push_back(Shown(name) + ':' + std::to_string(line) + ": Avertissement : " + message);
+        };
         korvane::TextChecker checker([&](korvane::Finding&& f) {
             if (f.kind == korvane::FindingKind::Misread)
-                messages.push_back(Shown(name) + ':' + std::to_string(f.where) + ": Avertissement : " + f.message);
+                warn(f.where, f.message);
         });
         std::vector<std::size_t> numbers;
         for (int i = 0; i < text.lines.Count(); ++i) {
-            numbers.push_back(text.places[static_cast<std::size_t>(i)].number);
-            checker.Check(text.lines.Get(i), text.places[static_cast<std::size_t>(i)]);
+            const korvane::LinePlace& place = text.places[static_cast<std::size_t>(i)];
+            numbers.push_back(place.number);
+            // convert's own words for a cut, as korvane-cli gives them.
+            if (place.cut)
+                warn(place.number, "ligne coupée à " + std::to_string(korvane::kMaxLineLength) + " caractères");
+            checker.Check(text.lines.Get(i), {place.number, false});
         }
         if (text.lines.Count() == 0)
             messages.push_back(Shown(name) + ": Avertissement : aucune ligne de définition, la table écrite est vide");

@@ -133,24 +133,35 @@ def expect(what, got, wanted):
 FIGURES = ("entries", "nibbles", "bytes", "buckets")
 # The one finding of check that convert reads as meant, and so gives no warning.
 STYLE = "pas de tabulation après le nom"
+# check's finding of a cut line, which convert gives in words of its own.
+CUT = "ligne coupée à "
+
+
+def convert_messages(name, stderr):
+    """convert's messages. It warns, with the line, wherever check finds a
+    line that it stores otherwise than the line says, and in its own words
+    for a cut line: each line's warnings are those korvane-cli gives, then
+    those of check's findings that it does not give already."""
+    at = re.compile(r"^%s%s:(\d+): " % (PREFIX, re.escape(name)))
+    line_of = lambda l: int(at.match(l).group(1)) if at.match(l) else 0
+    told = [l for l in stderr.splitlines() if not l.split(":")[0] in FIGURES]
+    warned = [l for l in told if line_of(l) and ": Avertissement : " in l]
+    found = re.compile(r"^%s:(\d+): (.*)$" % re.escape(name))
+    for m in map(found.match, cli("check", name)[1].decode().splitlines()):
+        warning = m and "%s%s:%s: Avertissement : %s" % (PREFIX, name, m.group(1), m.group(2))
+        if m and m.group(2) != STYLE and not m.group(2).startswith(CUT) and warning not in warned:
+            warned.append(warning)
+    warned.sort(key=line_of)  # stable: each line's in the order given
+    return warned + [l for l in told if l not in warned]
 
 
 def check_text(page, folder, name):
-    """A definitions text: convert's messages, figures and table. convert
-    warns, with the line, wherever check finds a line it stores otherwise
-    than the line says; check's line findings are the warnings' reference."""
+    """A definitions text: convert's messages, figures and table."""
     path = os.path.join(folder, name)
     table = os.path.join(folder, "cli-" + name + ".hp")
     status, _, stderr = cli("convert", "-v", name, table)
-    messages = [l for l in stderr.splitlines() if not l.split(":")[0] in FIGURES]
-    figures = [l for l in stderr.splitlines() if l not in messages]
-    if status == 0:
-        at_line = re.compile(r"^%s:(\d+): (.*)$" % re.escape(name))
-        warnings = [m.expand(r"%s:\1: Avertissement : \2" % name)
-                    for m in map(at_line.match, cli("check", name)[1].decode().splitlines())
-                    if m and m.group(2) != STYLE]
-        messages = [PREFIX + w for w in warnings] + [
-            l for l in messages if not re.match(r"^%s%s:\d+: Avertissement" % (PREFIX, re.escape(name)), l)]
+    figures = [l for l in stderr.splitlines() if l.split(":")[0] in FIGURES]
+    messages = convert_messages(name, stderr) if status == 0 else stderr.splitlines()
     page.choose("text-file", path)
     expect(name + ": messages", page.text("messages"), shown("\n".join(messages)) or "No warning, no error.")
     enabled = page.find("save-table").is_enabled()
