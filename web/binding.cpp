@@ -227,6 +227,10 @@ val Find(const std::string& name, const std::string& query, bool byValue)
     return result;
 }
 
+// Whether a dropped file goes to the table's views or to convert, as the
+// window decides for a dropped file.
+bool IsTable() { return korvane::FileStartsAsTable(kInput); }
+
 val FindName(const std::string& name, const std::string& query) { return Find(name, query, false); }
 val FindValue(const std::string& name, const std::string& query) { return Find(name, query, true); }
 
@@ -238,4 +242,5 @@ EMSCRIPTEN_BINDINGS(korvane)
     emscripten::function("openTable", &OpenTable);
     emscripten::function("findName", &FindName);
     emscripten::function("findValue", &FindValue);
+    emscripten::function("isTable", &IsTable);
 }

@@ -173,8 +173,8 @@
     const file = event.dataTransfer.files[0];
     if (!file)
       return;
-    const start = new Uint8Array(await file.slice(0, 7).arrayBuffer());
-    if (String.fromCharCode(...start) === 'HPHP48-')
+    // Its first bytes are plenty for the table code to tell.
+    if (await call('isTable', file.slice(0, 64)) === true)
       openTable(file);
     else
       convertText(file);
