@@ -8,6 +8,7 @@
 #include "structuredump.h"
 #include "tablefile.h"
 #include "textfile.h"
+#include "lists.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,7 +144,7 @@ void BM_ListStructure(benchmark::State& state)
 {
     const std::string& bytes = TableBytes(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(korvane::ListStructure(bytes, "table.hp").Count());
+        benchmark::DoNotOptimize(korvane::ListStructure(bytes, "table.hp").size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListStructure)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);

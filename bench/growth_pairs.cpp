@@ -3,6 +3,7 @@
 //   korvane-bench-growth WARMUP_PAIRS PAIRS
 #include "composer.h"
 #include "inputs.h"
+#include "lists.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,7 @@
 // Writes the inputs that bench/compare times the tools on into a folder.
 #include "composer.h"
 #include "inputs.h"
+#include "lists.h"
 
 #include <cstdio>
 #include <exception>

@@ -5,6 +5,7 @@
 
 #include "Files.h"
 #include "definitiontext.h"
+#include "lists.h"
 
 #include <chrono>
 #include <cstdio>

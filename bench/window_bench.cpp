@@ -3,6 +3,7 @@
 #include "composer.h"
 #include "inputs.h"
 #include "window_steps.h"
+#include "lists.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,6 +10,7 @@
 #include "definitiontext.h"
 #include "fields.h"
 #include "layout.h"
+#include "lists.h"
 #include "lookup.h"
 #include "reader.h"
 #include "rplkorvane.h"
@@ -184,7 +185,8 @@ int Load(const std::string& tablePath, const std::string& textPath, bool lf)
 int Dump(const std::string& tablePath)
 {
     const std::string bytes = ReadTable(tablePath);
-    const platform::TStringList listing = On(tablePath, false, [&] { return korvane::ListStructure(bytes, tablePath); });
+    const platform::TStringList listing =
+        On(tablePath, false, [&] { return korvane::ToList(korvane::ListStructure(bytes, tablePath)); });
     Write(kStandard, Joined(listing, "\n", ToTerminal(kStandard)));
     return 0;
 }

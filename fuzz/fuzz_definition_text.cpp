@@ -5,6 +5,7 @@
 #include "definitionline.h"
 #include "definitiontext.h"
 #include "fuzz_check.h"
+#include "lists.h"
 
 #include <cstdint>
 #include <string>

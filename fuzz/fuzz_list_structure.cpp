@@ -5,17 +5,18 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
-        const platform::TStringList listing = korvane::ListStructure(bytes, "damaged.hp");
+        const std::vector<std::string> listing = korvane::ListStructure(bytes, "damaged.hp");
         // Header, slots, buckets and at least the (possibly empty) index line.
-        FUZZ_CHECK(listing.Count() >= 18);
-        FUZZ_CHECK(listing.Strings(0).size() == 16);
-        for (int i = 1; i <= 8; ++i)
-            FUZZ_CHECK(listing.Strings(i).size() == 40);
+        FUZZ_CHECK(listing.size() >= 18);
+        FUZZ_CHECK(listing[0].size() == 16);
+        for (std::size_t i = 1; i <= 8; ++i)
+            FUZZ_CHECK(listing[i].size() == 40);
     } catch (const korvane::ETableError& e) {
         FUZZ_CHECK(e.Message() == "Le fichier damaged.hp n'est pas une table de définitions valide");
     }

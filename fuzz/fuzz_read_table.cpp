@@ -5,6 +5,7 @@
 #include "fields.h"
 #include "fuzz_check.h"
 #include "reader.h"
+#include "lists.h"
 
 #include <cstdint>
 #include <string>

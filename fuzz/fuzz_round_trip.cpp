@@ -9,6 +9,7 @@
 #include "reader.h"
 #include "structuredump.h"
 #include "tablelimits.h"
+#include "lists.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(expected == got);
 
     // Every table the writer makes can be listed, down to its last record.
-    const platform::TStringList listing = korvane::ListStructure(table.bytes, "round-trip.hp");
-    FUZZ_CHECK(listing.Count() == 1 + 8 + 8 + (n / 8 + 1) + n);
+    const std::vector<std::string> listing = korvane::ListStructure(table.bytes, "round-trip.hp");
+    FUZZ_CHECK(listing.size() == static_cast<std::size_t>(1 + 8 + 8 + (n / 8 + 1) + n));
     return 0;
 }

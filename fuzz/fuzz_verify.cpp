@@ -10,6 +10,7 @@
 #include "reader.h"
 #include "structuredump.h"
 #include "verify.h"
+#include "lists.h"
 
 #include <cstdint>
 #include <string>

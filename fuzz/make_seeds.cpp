@@ -6,6 +6,7 @@
 #include "definitionline.h"
 #include "definitiontext.h"
 #include "entry_stream.h"
+#include "lists.h"
 
 #include <cstdio>
 #include <filesystem>

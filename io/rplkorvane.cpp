@@ -2,6 +2,7 @@
 
 #include "composer.h"
 #include "layout.h"
+#include "lists.h"
 #include "reader.h"
 #include "tablefile.h"
 

@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "composer.h"
 #include "layout.h"
+#include "lists.h"
 #include "reader.h"
 #include "structuredump.h"
 
@@ -40,7 +41,7 @@ void WriteTableFile(const std::string& path, const ComposedTable& table)
 
 platform::TStringList ReadStructure(const std::string& path)
 {
-    return ListStructure(ReadTableFile(path, layout::kMaxTableFileSize), path);
+    return ToList(ListStructure(ReadTableFile(path, layout::kMaxTableFileSize), path));
 }
 
 }  // namespace korvane

@@ -29,33 +29,25 @@ static_assert(kMaxObjectNibbles <= 0xFFFFFFFF);
 
 }  // namespace
 
-long ObjectLength(const platform::TStrings& lines)
+long ObjectLength(std::span<const std::string_view> lines)
 {
     std::size_t nameBytes = 0;
-    for (int i = 0; i < lines.Count(); ++i)
-        nameBytes += NameIn(lines.Get(i)).size();
-    return static_cast<long>(layout::ObjectLength(static_cast<std::size_t>(lines.Count()), nameBytes));
+    for (const std::string_view line : lines)
+        nameBytes += NameIn(line).size();
+    return static_cast<long>(layout::ObjectLength(lines.size(), nameBytes));
 }
 
-ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<std::size_t>* lineNumbers)
+ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::vector<std::size_t>* lineNumbers)
 {
-    // Names are looked at in place, so lines of another kind are copied once.
-    const auto* list = dynamic_cast<const platform::TStringList*>(&lines);
-    platform::TStringList copied;
-    if (!list) {
-        copied.Assign(lines);
-        list = &copied;
-    }
-
     // Names and values first, so that nothing the fields cannot hold is
     // written anywhere: the format has no room for it.
-    const int n = list->Count();
+    const int n = static_cast<int>(lines.size());
     const auto count = static_cast<std::size_t>(n);
     std::vector<Entry> entries(count);
     int bucketSizes[kBuckets] = {};
     std::size_t nameBytes = 0;
     for (int i = 0; i < n; ++i) {
-        const std::string_view line = list->Strings(i);
+        const std::string_view line = lines[static_cast<std::size_t>(i)];
         Entry& entry = entries[static_cast<std::size_t>(i)];
         const std::string_view name = NameIn(line);
         // In a line that begins with "=", "EQU #" cannot start before the
@@ -96,7 +88,7 @@ ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<st
     std::uint32_t r = kFirstRecordOffset;
     for (int i = 0; i < n; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
-        const std::string_view name = NameIn(list->Strings(i));
+        const std::string_view name = NameIn(lines[static_cast<std::size_t>(i)]);
         entry.offset = r;
         char* record = text + base + r;
         PutField(record, entry.value, kValueWidth);

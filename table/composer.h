@@ -2,12 +2,12 @@
 // each bucket list in name order, the value index in value order.
 #pragma once
 
-#include "Classes.h"
 #include "order.h"
 #include "tableerror.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +24,10 @@ struct ComposedTable {
 
 // Raises ETableError for the first line the format cannot hold, giving its
 // number in lineNumbers when given, else its place in lines from 1.
-ComposedTable ComposeTable(const platform::TStrings& lines, const std::vector<std::size_t>* lineNumbers = nullptr);
+ComposedTable ComposeTable(std::span<const std::string_view> lines,
+                           const std::vector<std::size_t>* lineNumbers = nullptr);
 
 // The object's length in nibbles for these lines.
-long ObjectLength(const platform::TStrings& lines);
+long ObjectLength(std::span<const std::string_view> lines);
 
 }  // namespace korvane

@@ -171,11 +171,13 @@ void DefinitionFilter::Scan(std::string_view piece)
     atLineStart_ = end[-1] == '\n' || end[-1] == '\r';
 }
 
-void KeepDefinitionLines(std::string_view text, platform::TStringList& lines)
+std::vector<std::string> KeepDefinitionLines(std::string_view text)
 {
-    DefinitionFilter filter([&](std::string&& line, LinePlace) { lines.Append(std::move(line)); });
+    std::vector<std::string> lines;
+    DefinitionFilter filter([&](std::string&& line, LinePlace) { lines.push_back(std::move(line)); });
     filter.Feed(text);
     filter.Finish();
+    return lines;
 }
 
 }  // namespace korvane

@@ -3,8 +3,6 @@
 // bytes, in pieces; io/textfile reads them from files.
 #pragma once
 
-#include "Classes.h"
-
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -71,8 +69,8 @@ private:
     std::string line_;
 };
 
-// Appends to lines every line of text that is not empty and begins with
-// "=", cut to kMaxLineLength. Dropped lines cost no allocation.
-void KeepDefinitionLines(std::string_view text, platform::TStringList& lines);
+// Every line of text that is not empty and begins with "=", cut to
+// kMaxLineLength. Dropped lines cost no allocation.
+std::vector<std::string> KeepDefinitionLines(std::string_view text);
 
 }  // namespace korvane

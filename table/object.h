@@ -58,9 +58,12 @@ public:
     // The name of a whole record, its bytes decoded from their fields.
     void NameInto(std::size_t record, std::string& name) const
     {
+        // A copy of the view: stores into name could otherwise alias it, and
+        // its pointer would be loaded again for every byte.
+        const std::string_view digits = digits_;
         name.resize(NameLength(record));
         for (std::size_t k = 0; k < name.size(); ++k)
-            name[k] = static_cast<char>(Field(record + layout::RecordLength(k), layout::kByteWidth));
+            name[k] = static_cast<char>(layout::FieldValue(digits, record + layout::RecordLength(k), layout::kByteWidth));
     }
     std::string Name(std::size_t record) const
     {
@@ -93,9 +96,9 @@ public:
     template <class F>
     void ForEachIndexed(F&& record) const
     {
-        const std::size_t n = Count(), index = Index(), length = Length();
+        const std::size_t n = Count(), index = Index(), base = Base(), length = Length();
         for (std::size_t c = 0; c < n; ++c) {
-            const std::size_t at = RecordAt(index + layout::kOffsetWidth * c);
+            const std::size_t at = base + Field(index + layout::kOffsetWidth * c, layout::kOffsetWidth);
             if (!RecordFits(at, length))
                 Refuse();
             record(at);

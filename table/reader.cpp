@@ -10,18 +10,13 @@ namespace korvane {
 
 using namespace layout;
 
-void ReadTable(std::string_view fileBytes, const std::string& path, platform::TStringList& lines)
+std::vector<std::string> ReadTable(std::string_view fileBytes, const std::string& path)
 {
-    const TableObject object(fileBytes, path);
-    object.RequireReadable();
-    platform::TStringList read;
-    read.Reserve(static_cast<int>(object.Count()));
-    std::string name;
-    object.ForEachIndexed([&](std::size_t record) {
-        object.NameInto(record, name);
-        read.Append(DefLine(name, object.Value(record)));
-    });
-    lines.Swap(read);
+    std::vector<std::string> lines;
+    ReadTableLines(
+        fileBytes, path, [&](std::size_t n) { lines.reserve(n); },
+        [&](std::string&& line) { lines.push_back(std::move(line)); });
+    return lines;
 }
 
 bool StartsAsTable(std::string_view bytes)

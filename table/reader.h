@@ -1,18 +1,35 @@
 // Reading a table file back as definition lines, in value order.
 #pragma once
 
-#include "Classes.h"
+#include "definitionline.h"
+#include "object.h"
 #include "tableerror.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
-// Replaces lines with the definition lines of a table file's bytes, in value
-// order; raises ETableError (naming path) and leaves lines alone when the
-// bytes are not a readable table.
-void ReadTable(std::string_view fileBytes, const std::string& path, platform::TStringList& lines);
+// The definition lines of a table file's bytes, in value order; raises
+// ENotATable (naming path) when the bytes are not a readable table.
+std::vector<std::string> ReadTable(std::string_view fileBytes, const std::string& path);
+
+// The same lines handed to add(line) as they are read, after reserve(n); on
+// a refusal some may have been handed on already. A template, so that a
+// list of another kind is filled with no copy of a line.
+template <class Reserve, class Add>
+void ReadTableLines(std::string_view fileBytes, const std::string& path, Reserve&& reserve, Add&& add)
+{
+    const TableObject object(fileBytes, path);
+    object.RequireReadable();
+    reserve(object.Count());
+    std::string name;
+    object.ForEachIndexed([&](std::size_t record) {
+        object.NameInto(record, name);
+        add(DefLine(name, object.Value(record)));
+    });
+}
 
 // True when bytes begin as every table file does ("HPHP48-").
 bool StartsAsTable(std::string_view bytes);

@@ -16,7 +16,7 @@ constexpr int kPerLine = 8;
 
 }  // namespace
 
-platform::TStringList ListStructure(std::string_view fileBytes, const std::string& path)
+std::vector<std::string> ListStructure(std::string_view fileBytes, const std::string& path)
 {
     const TableObject object(fileBytes, path);
     const std::string_view text = object.Digits();
@@ -28,8 +28,8 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
         return text.substr(p, w);
     };
 
-    platform::TStringList listing;
-    listing.Append(std::string(take(0, kHeaderNibbles)));
+    std::vector<std::string> listing;
+    listing.push_back(std::string(take(0, kHeaderNibbles)));
 
     take(kSlotsAt, kBucketListsAt - kSlotsAt);
     for (int i = 0; i < kBuckets / kPerLine; ++i) {
@@ -38,7 +38,7 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
             line += text.substr(SlotAt(kPerLine * i + j), kSlotWidth);
             line += ' ';
         }
-        listing.Append(std::move(line));
+        listing.push_back(std::move(line));
     }
 
     // The walk follows the terminators, not the slots.
@@ -55,7 +55,7 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
             line += kTerminator;
             line += ' ';
         }
-        listing.Append(std::move(line));
+        listing.push_back(std::move(line));
     }
 
     const std::size_t n = object.Count();
@@ -65,9 +65,9 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
         line += text.substr(p, kOffsetWidth);
         line += ' ';
         if (c % kPerLine == 0)
-            listing.Append(std::exchange(line, std::string()));
+            listing.push_back(std::exchange(line, std::string()));
     }
-    listing.Append(std::move(line));
+    listing.push_back(std::move(line));
 
     // Records run to the object's end as its size field gives it, or to the
     // end of the data, and only whole records are listed.
@@ -80,7 +80,7 @@ platform::TStringList ListStructure(std::string_view fileBytes, const std::strin
         AppendHex(record, object.Value(p), kValueWidth);
         record += ' ';
         record += name;
-        listing.Append(std::move(record));
+        listing.push_back(std::move(record));
     }
 
     return listing;

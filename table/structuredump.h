@@ -2,16 +2,16 @@
 // bucket lists, value index and records, one text line each.
 #pragma once
 
-#include "Classes.h"
 #include "tableerror.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
 // The listing of a table file's bytes, a line per listing line; raises
 // ETableError (naming path) when the bytes cannot be listed.
-platform::TStringList ListStructure(std::string_view fileBytes, const std::string& path);
+std::vector<std::string> ListStructure(std::string_view fileBytes, const std::string& path);
 
 }  // namespace korvane

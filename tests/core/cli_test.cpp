@@ -5,6 +5,7 @@
 #include "support.h"
 #include "tablefile.h"
 #include "textfile.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "structuredump.h"
 #include "support.h"
 #include "tablefile.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 
 std::vector<std::string> Listing(const std::string& bytes)
 {
-    return ToVector(ListStructure(bytes, "t.hp"));
+    return ListStructure(bytes, "t.hp");
 }
 
 std::string Repeat(const std::string& s, int count)

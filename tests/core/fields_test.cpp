@@ -7,6 +7,7 @@
 #include "reader.h"
 #include "support.h"
 #include "tableerror.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "definitionline.h"
 #include "definitiontext.h"
 #include "support.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 

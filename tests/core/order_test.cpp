@@ -5,6 +5,7 @@
 #include "layout.h"
 #include "order.h"
 #include "support.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "composer.h"
 #include "rplkorvane.h"
 #include "support.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include "composer.h"
+#include "lists.h"
 
 #include <algorithm>
 #include <fstream>

@@ -3,6 +3,7 @@
 #include "definitiontext.h"
 #include "support.h"
 #include "textfile.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "support.h"
 #include "verify.h"
 #include "textfile.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 

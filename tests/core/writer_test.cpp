@@ -2,6 +2,7 @@
 #include "layout.h"
 #include "rplkorvane.h"
 #include "support.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 

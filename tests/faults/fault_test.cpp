@@ -11,6 +11,7 @@
 #include "rplkorvane.h"
 #include "structuredump.h"
 #include "textfile.h"
+#include "lists.h"
 
 #include <gtest/gtest.h>
 
@@ -662,7 +663,7 @@ int Reap(pid_t pid)
 
 std::string DumpText(const std::string& bytes)
 {
-    const platform::TStringList listing = korvane::ListStructure(bytes, "");
+    const platform::TStringList listing = korvane::ToList(korvane::ListStructure(bytes, ""));
     std::string text;
     for (int i = 0; i < listing.Count(); ++i)
         text += listing.Strings(i) + "\n";

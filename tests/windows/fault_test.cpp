@@ -10,6 +10,7 @@
 #include "reader.h"
 #include "rplkorvane.h"
 #include "textfile.h"
+#include "lists.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

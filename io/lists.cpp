@@ -1,0 +1,59 @@
+#include "lists.h"
+
+#include "definitiontext.h"
+#include "reader.h"
+
+namespace korvane {
+
+std::vector<std::string_view> LineViews(const platform::TStringList& lines)
+{
+    std::vector<std::string_view> views;
+    views.reserve(static_cast<std::size_t>(lines.Count()));
+    for (int i = 0; i < lines.Count(); ++i)
+        views.emplace_back(lines.Strings(i));
+    return views;
+}
+
+platform::TStringList ToList(std::vector<std::string>&& lines)
+{
+    platform::TStringList list;
+    list.Reserve(static_cast<int>(lines.size()));
+    for (std::string& line : lines)
+        list.Append(std::move(line));
+    lines.clear();
+    return list;
+}
+
+ComposedTable ComposeTable(const platform::TStringList& lines, const std::vector<std::size_t>* lineNumbers)
+{
+    return ComposeTable(LineViews(lines), lineNumbers);
+}
+
+ComposedTable ComposeTable(const platform::TStrings& lines)
+{
+    platform::TStringList copied;
+    copied.Assign(lines);
+    return ComposeTable(copied);
+}
+
+long ObjectLength(const platform::TStringList& lines)
+{
+    return ObjectLength(LineViews(lines));
+}
+
+void ReadTable(std::string_view fileBytes, const std::string& path, platform::TStringList& lines)
+{
+    platform::TStringList read;
+    ReadTableLines(
+        fileBytes, path, [&](std::size_t n) { read.Reserve(static_cast<int>(n)); },
+        [&](std::string&& line) { read.Append(std::move(line)); });
+    lines.Swap(read);
+}
+
+void KeepDefinitionLines(std::string_view text, platform::TStringList& lines)
+{
+    for (std::string& line : KeepDefinitionLines(text))
+        lines.Append(std::move(line));
+}
+
+}  // namespace korvane
