@@ -8,6 +8,7 @@
 #include "definitiontext.h"
 #include "fields.h"
 #include "layout.h"
+#include "lists.h"
 #include "lookup.h"
 #include "reader.h"
 #include "structuredump.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using emscripten::val;
@@ -49,11 +51,11 @@ val Lines(const std::vector<std::string>& lines)
 
 // Lines to be shown: control bytes as \xHH, and a name's UTF-8 characters
 // whole, since the page shows text as UTF-8.
-std::string ShownLines(const platform::TStrings& lines)
+std::string ShownLines(const std::vector<std::string>& lines)
 {
     std::string out;
-    for (int i = 0; i < lines.Count(); ++i)
-        out += korvane::EscapeControlText(lines.Get(i)) + '\n';
+    for (const std::string& line : lines)
+        out += korvane::EscapeControlText(line) + '\n';
     return out;
 }
 
@@ -155,11 +157,10 @@ val OpenTable(const std::string& name)
     }
     result.set("findings", Lines(Check(name, bytes)));
     try {
-        platform::TStringList lines;
-        korvane::ReadTable(bytes, kInput, lines);
-        // As Save Text File writes them.
-        result.set("text", Bytes(lines.Text()));
+        std::vector<std::string> lines = korvane::ReadTable(bytes, kInput);
         result.set("shownText", Bytes(ShownLines(lines)));
+        // As Save Text File writes them.
+        result.set("text", Bytes(korvane::ToList(std::move(lines)).Text()));
     } catch (const platform::Exception& e) {
         result.set("error", Refusal(name, e));
     }
@@ -213,9 +214,9 @@ val Find(const std::string& name, const std::string& query, bool byValue)
         } else {
             entries = lookup.ByName(query);
         }
-        platform::TStringList found;
+        std::vector<std::string> found;
         for (const korvane::TableEntry& entry : entries)
-            found.Append(korvane::DefLine(entry.name, entry.value));
+            found.push_back(korvane::DefLine(entry.name, entry.value));
         if (entries.empty())
             result.set("error", Shown(name) + ": " + Shown(query) + ": " +
                                     (byValue ? "Aucune entrée de cette valeur." : "Aucune entrée de ce nom."));
