@@ -121,5 +121,10 @@ bench: bench-build
 bench-compare: bench-build
 	bench/compare $(BENCH_BUILD)
 
+# make bench-web: the page in headless Chromium beside korvane-cli.
+.PHONY: bench-web
+bench-web: bench-build web
+	bench/web $(BENCH_BUILD) $(WEB_BUILD)/site
+
 clean:
 	rm -rf $(BUILD) build-* $(WINDOWS_ZIP)
