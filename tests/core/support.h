@@ -11,6 +11,20 @@
 
 namespace testing_support {
 
+// Peak memory means nothing under AddressSanitizer, whose shadow and
+// quarantine hold hundreds of MiB of their own.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh folder, removed with everything in it when the test ends.
 class ScratchFolder {
 public:

@@ -122,6 +122,8 @@ TEST(ReadDefinitionFile, StopsReadingOnceTheTextPassesItsLimit)
 // whose peak memory is measured.
 TEST(ReadDefinitionFile, ATextFarPastTheLimitCostsMemoryOfTheLimitOnly)
 {
+    if (testing_support::kAddressSanitizer)
+        GTEST_SKIP() << "peak memory is AddressSanitizer's own";
     constexpr std::size_t kLimit = std::size_t{64} << 20;  // the memo's capacity
     ScratchFolder folder;
     const std::string path = folder.Path("big.txt");

@@ -355,6 +355,8 @@ TEST(DefinitionFilter, TheWindowsReadingSkipsTheMarkToo)
 // peak memory measured as a child's: findings go out as they are found.
 TEST(CheckCommand, MillionsOfFindingsCostNoMemoryOfTheirNumber)
 {
+    if (testing_support::kAddressSanitizer)
+        GTEST_SKIP() << "peak memory is AddressSanitizer's own";
     testing_support::ScratchFolder folder;
     const std::string cli = KORVANE_CLI;
     const std::string bad = folder.Path("bad.txt"), distinct = folder.Path("distinct.txt");
