@@ -3,6 +3,7 @@
 #   each fuzz target briefly), and end with one line that counts them.
 # make fuzz: run every fuzz target for FUZZ_SECONDS each; fails on a finding.
 # make sanitize: the whole test suite under AddressSanitizer and UBSan.
+# make web: the page, in $(WEB_BUILD)/site (see below).
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 SANITIZE_BUILD ?= build-sanitize
@@ -10,7 +11,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps deps-test deps-bench build run test bench bench-compare fuzz fuzz-build sanitize clean
-.PHONY: windows-deps windows-build test-windows windows-zip
+.PHONY: windows-deps windows-build test-windows windows-zip web-deps web
 
 all: build
 
@@ -18,7 +19,7 @@ deps:
 	@scripts/install-deps
 
 deps-test:
-	@scripts/install-deps test
+	@scripts/install-deps test web
 
 deps-bench:
 	@scripts/install-deps bench
@@ -34,8 +35,8 @@ run: build
 
 # A build folder that "make run" configured before GoogleTest was installed
 # gains its tests when configured again.
-test: deps-test build fuzz-build
-	@cmake -S . -B $(BUILD) >/dev/null
+test: deps-test build fuzz-build web
+	@cmake -S . -B $(BUILD) -DKORVANE_WEB_SITE=$(abspath $(WEB_BUILD))/site >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	@scripts/run-tests $(BUILD) $(JOBS) $(FUZZ_BUILD) 4
 
@@ -87,6 +88,23 @@ test-windows: windows-build
 windows-zip: windows-build
 	scripts/windows-zip $(WINDOWS_BUILD) $(WINDOWS_ZIP)
 
+# make web: the page, built with emscripten into $(WEB_BUILD)/site, a folder
+#   of plain files to open from where it stands or to put on a static host.
+WEB_BUILD ?= build-web
+# Debian's emscripten runs its tools with node and needs node's modules from
+# Debian's folder, where a node other than Debian's does not look.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+web-deps:
+	@scripts/install-deps web
+
+$(WEB_BUILD)/build.ninja:
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DKORVANE_WINDOW=OFF -DKORVANE_TESTS=OFF
+
+web: web-deps $(WEB_BUILD)/build.ninja
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
 # make bench: the benchmarks, in a Release build of their own.
 # make bench-compare: korvane against dd, grep, xxd and a bare Qt window.
 BENCH_BUILD ?= build-bench
@@ -105,6 +123,11 @@ bench: bench-build
 
 bench-compare: bench-build
 	bench/compare $(BENCH_BUILD)
+
+# make bench-web: the page in headless Chromium beside korvane-cli.
+.PHONY: bench-web
+bench-web: bench-build web
+	bench/web $(BENCH_BUILD) $(WEB_BUILD)/site
 
 clean:
 	rm -rf $(BUILD) build-* $(WINDOWS_ZIP)

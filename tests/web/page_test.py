@@ -1,0 +1,389 @@
+#!/usr/bin/python3
+"""The page in headless Chromium, driven as a user would (file inputs, clicks,
+keys, a drop), against korvane-cli on the same files: the messages it shows
+and the bytes it downloads must be korvane-cli's. The page is opened from its
+folder, then from a static host.
+
+Usage: page_test.py SITE_FOLDER KORVANE_CLI EXAMPLES_FOLDER
+"""
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+SITE, CLI, EXAMPLES = sys.argv[1:4]
+WAIT = 60  # seconds a step may take before the test gives up on it
+PREFIX = "korvane-cli: "
+WORK = None  # the folder of the run's files, where korvane-cli runs
+
+
+def cli(*args):
+    """korvane-cli's status, standard output and standard error, run where
+    the files are, so that it names them as the page does."""
+    done = subprocess.run([CLI, *args], capture_output=True, cwd=WORK)
+    return done.returncode, done.stdout, done.stderr.decode()
+
+
+def shown(stderr):
+    """korvane-cli's messages as the page shows them, without its prefix."""
+    return "\n".join(line[len(PREFIX):] if line.startswith(PREFIX) else line
+                     for line in stderr.splitlines())
+
+
+def max_text(entries):
+    """entries definition lines with distinct 10-character names: 3526 is
+    the largest table such names make, 3527 one entry too many."""
+    lines = []
+    for i in range(entries):
+        name = "N" + format(i * 7919 % 10**9, "09d")
+        lines.append("=%s\tEQU #%05X *" % (name, i * 2654435761 % 0x100000))
+    return ("\n".join(lines) + "\n").encode()
+
+
+class Page:
+    def __init__(self, downloads):
+        self.downloads = downloads
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,900"):
+            options.add_argument(flag)
+        options.add_experimental_option("prefs", {
+            "download.default_directory": downloads,
+            "download.prompt_for_download": False,
+        })
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+        self.service = Service("/usr/bin/chromedriver")
+        self.driver = webdriver.Chrome(service=self.service, options=options)
+
+    def close(self):
+        """Ends the browser and the driver, and waits for them."""
+        try:
+            self.driver.quit()
+        finally:
+            process = getattr(self.service, "process", None)
+            if process and process.poll() is None:
+                process.kill()
+            if process:
+                process.wait()
+
+    def find(self, element_id):
+        return self.driver.find_element(By.ID, element_id)
+
+    def text(self, element_id):
+        return self.driver.execute_script("return document.getElementById(arguments[0]).textContent", element_id)
+
+    def status(self):
+        return self.text("status")
+
+    def settle(self):
+        """Waits until the page has answered the last request."""
+        WebDriverWait(self.driver, WAIT).until(lambda d: not self.status().endswith("…"))
+
+    def choose(self, input_id, path):
+        self.find(input_id).send_keys(path)
+        self.settle()
+
+    def download(self, button_id, name, key=None):
+        """Clicks the button, or presses the key on it, and returns the
+        bytes of the file it downloads."""
+        target = os.path.join(self.downloads, name)
+        if os.path.exists(target):
+            os.remove(target)
+        if key:
+            self.find(button_id).send_keys(key)
+        else:
+            self.find(button_id).click()
+        deadline = time.monotonic() + WAIT
+        while not os.path.exists(target) or any(f.endswith(".crdownload") for f in os.listdir(self.downloads)):
+            if time.monotonic() > deadline:
+                return "no download of %s; the folder holds %s" % (name, sorted(os.listdir(self.downloads)))
+            time.sleep(0.05)
+        with open(target, "rb") as f:
+            return f.read()
+
+
+failures = []
+
+
+def clip(value):
+    return value[:400] if isinstance(value, (str, bytes)) else value
+
+
+def expect(what, got, wanted):
+    if got != wanted:
+        failures.append(what)
+        print("%s:\n  page:        %r\n  korvane-cli: %r" % (what, clip(got), clip(wanted)), flush=True)
+
+
+FIGURES = ("entries", "nibbles", "bytes", "buckets")
+# The one finding of check that convert reads as meant, and so gives no warning.
+STYLE = "pas de tabulation après le nom"
+# check's finding of a cut line, which convert gives in words of its own.
+CUT = "ligne coupée à "
+
+
+def convert_messages(name, stderr):
+    """convert's messages. It warns, with the line, wherever check finds a
+    line that it stores otherwise than the line says, and in its own words
+    for a cut line: each line's warnings are those korvane-cli gives, then
+    those of check's findings that it does not give already."""
+    at = re.compile(r"^%s%s:(\d+): " % (PREFIX, re.escape(name)))
+    line_of = lambda l: int(at.match(l).group(1)) if at.match(l) else 0
+    told = [l for l in stderr.splitlines() if not l.split(":")[0] in FIGURES]
+    warned = [l for l in told if line_of(l) and ": Avertissement : " in l]
+    found = re.compile(r"^%s:(\d+): (.*)$" % re.escape(name))
+    for m in map(found.match, cli("check", name)[1].decode().splitlines()):
+        warning = m and "%s%s:%s: Avertissement : %s" % (PREFIX, name, m.group(1), m.group(2))
+        if m and m.group(2) != STYLE and not m.group(2).startswith(CUT) and warning not in warned:
+            warned.append(warning)
+    warned.sort(key=line_of)  # stable: each line's in the order given
+    return warned + [l for l in told if l not in warned]
+
+
+def check_text(page, folder, name):
+    """A definitions text: convert's messages, figures and table."""
+    path = os.path.join(folder, name)
+    table = os.path.join(folder, "cli-" + name + ".hp")
+    status, _, stderr = cli("convert", "-v", name, table)
+    figures = [l for l in stderr.splitlines() if l.split(":")[0] in FIGURES]
+    messages = convert_messages(name, stderr) if status == 0 else stderr.splitlines()
+    page.choose("text-file", path)
+    expect(name + ": messages", page.text("messages"), shown("\n".join(messages)) or "No warning, no error.")
+    enabled = page.find("save-table").is_enabled()
+    expect(name + ": a table to download", enabled, status == 0)
+    if status == 0 and enabled:
+        expect(name + ": figures", page.text("figures"), "\n".join(figures) + "\n")
+        with open(table, "rb") as f:
+            expect(name + ": table bytes", page.download("save-table", os.path.splitext(name)[0] + ".hp"), f.read())
+
+
+def check_fields(name, rows, nibbles):
+    """The fields tile the object from nibble 0, with no gap and no overlap."""
+    at = 0
+    for row in rows:
+        offset, digits = row.split("\t")[:2]
+        if int(offset) != at:
+            expect(name + ": the field after nibble %d" % at, row, "a field at %d" % at)
+            return
+        at += len(digits)
+    if nibbles is not None:
+        expect(name + ": the fields' end", at, nibbles)
+
+
+def check_table(page, folder, name, lookups, text=None):
+    """A table: load's text, dump's listing, check's findings, find's answers,
+    and, for a table korvane-cli wrote from text, convert's figures."""
+    path = os.path.join(folder, name)
+    page.choose("table-file", path)
+    nibbles = None
+    if text:
+        figures = [l for l in cli("convert", "-v", text, "copy-" + name)[2].splitlines() if l.split(":")[0] in FIGURES]
+        expect(name + ": figures", page.text("table-figures"), "\n".join(figures) + "\n")
+        nibbles = int(figures[1].split()[1])
+    loaded = os.path.join(folder, "cli-" + name + ".txt")
+    status, _, stderr = cli("load", name, loaded)
+    expect(name + ": load's error", page.text("table-error"), shown(stderr).rstrip("\n"))
+    # What can be read of the fields, then the reader's error.
+    fields = page.text("fields").splitlines()
+    if status != 0:
+        expect(name + ": the fields' error", fields.pop() if fields else "", shown(stderr).rstrip("\n"))
+    check_fields(name, fields, nibbles)
+    _, findings, _ = cli("check", name)
+    expect(name + ": findings", page.text("findings"),
+           findings.decode().rstrip("\n") or "No finding: the table is sound.")
+    if status == 0:
+        with open(loaded, "rb") as f:
+            wanted = f.read()
+        expect(name + ": text bytes", page.download("save-text", os.path.splitext(name)[0] + ".txt", Keys.ENTER),
+               wanted)
+        expect(name + ": shown lines", page.text("lines"), wanted.decode().replace("\r\n", "\n"))
+    _, listing, stderr = cli("dump", name)
+    expect(name + ": listing", page.text("listing"), listing.decode() or shown(stderr).rstrip("\n"))
+    for field, query in lookups:
+        box = page.find(field)
+        box.clear()
+        box.send_keys(query, Keys.ENTER)
+        _, out, err = cli("find", "--value", query, name) if field == "find-value" else cli("find", name, query)
+        wanted = (out.decode() + shown(err)).rstrip("\n")
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found").rstrip("\n") == wanted)
+
+
+def check_drop(page, folder):
+    """A dropped file goes the way its first bytes say: a table to the
+    table's views, anything else to convert."""
+    for name, view, wanted in (("entries.hp", "lines", "=DOBINT\tEQU #02911 *"),
+                               ("warnings.txt", "messages", "warnings.txt:2: Avertissement")):
+        with open(os.path.join(folder, name), "rb") as f:
+            data = list(f.read())
+        page.driver.execute_script("""
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(arguments[1])], arguments[0]));
+            document.querySelector('main').dispatchEvent(
+                new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));""", name, data)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status().startswith(name))
+        page.settle()
+        expect(name + " dropped", page.text(view)[:len(wanted)], wanted)
+
+
+def check_keyboard_and_layout(page):
+    """Tab reaches every control, each has a name, and no screen width
+    down to a phone's (or 200% zoom) makes the page scroll sideways."""
+    controls = page.driver.execute_script("""
+        return [...document.querySelectorAll('input, button, pre')].map((e) => [e.id,
+            e.labels && e.labels.length > 0 || e.hasAttribute('aria-label') || e.hasAttribute('aria-labelledby')
+            || e.tagName === 'BUTTON' && e.textContent.trim() !== '']);""")
+    expect("controls without a name", [c for c, named in controls if not named], [])
+    body = page.driver.find_element(By.TAG_NAME, "body")
+    body.click()
+    reached = set()
+    for _ in range(3 * len(controls)):
+        ActionChains(page.driver).send_keys(Keys.TAB).perform()
+        reached.add(page.driver.execute_script("return document.activeElement.id"))
+    enabled = page.driver.execute_script("""
+        return [...document.querySelectorAll('input, button, pre')]
+            .filter((e) => !e.disabled && e.offsetParent !== null).map((e) => e.id);""")
+    expect("controls Tab does not reach", sorted(set(enabled) - reached), [])
+    for width in (360, 600):
+        page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": 800, "deviceScaleFactor": 2, "mobile": True})
+        overflow = page.driver.execute_script(
+            "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+        expect("sideways scroll at %d pixels wide" % width, overflow, 0)
+    page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def network_requests(page):
+    """Every URL the page asked for that is not one of its own files."""
+    asked = []
+    for entry in page.driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message["method"] == "Network.requestWillBeSent":
+            url = message["params"]["request"]["url"]
+            if not (url.startswith("file://" + SITE) or url.startswith("blob:") or url.startswith("data:")):
+                asked.append(url)
+    return asked
+
+
+def main():
+    if not os.path.isfile(os.path.join(SITE, "korvane.js")):
+        print("page_test: no page in %s; make web builds it" % SITE)
+        return 1
+    global WORK
+    work = WORK = tempfile.mkdtemp(prefix="korvane-web-")
+    downloads = os.path.join(work, "downloads")
+    os.mkdir(downloads)
+    # A stop from CTest's timeout still ends the browser.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("page_test: stopped"))
+    page = None
+    try:
+        shutil.copy(os.path.join(EXAMPLES, "entries.txt"), work)
+        cases = {
+            "warnings.txt": b"* a comment\n=CUT\tEQU #1 *" + b"x" * 5000 + b"\n=DUP\tEQU #2C5 *\n"
+                            b"=SPACED    EQU   #0ABC\n=LOW\tequ #5 *\n=NOHASH\tEQU 5 *\n=ZZ\tEQU #31ZZ *\n"
+                            b"=NINE\tEQU #000012345 *\n=\tEQU #5 *\n=DUP\tEQU #2C6 *\n=STYLE EQU #7 *\n",
+            "no-definitions.txt": b"* nothing but comments\n\n",
+            "too-large-value.txt": b"=OK\tEQU #1 *\n=BIG\tEQU #123456 *\n",
+            "names.txt": "=CAFÉ\tEQU #1 *\n=À\tEQU #2 *\n=日本\tEQU #3 *\n".encode(),
+            "largest.txt": max_text(3526),
+            # Past 64 MiB the worker reads a file in pieces instead of whole.
+            "over-64-mib.txt": b"* a comment line, one of many\n" * (67 * 2**20 // 30) + b"=LAST\tEQU #1 *\n",
+            "one-too-many.txt": max_text(3527),
+        }
+        for name, data in cases.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        # The tables korvane-cli writes, and damaged ones.
+        for name in ("entries", "names", "largest"):
+            subprocess.run([CLI, "convert", os.path.join(work, name + ".txt"), os.path.join(work, name + ".hp")],
+                           check=True)
+        with open(os.path.join(work, "entries.hp"), "rb") as f:
+            entries = f.read()
+        damaged = {
+            "cut.hp": entries[:200],
+            "header-only.hp": entries[:10],
+            "bad-offset.hp": entries[:300] + bytes([entries[300] ^ 0x5A]) + entries[301:],
+            "garbage.hp": b"HPHP48-S" + bytes((i * 37 + 11) % 256 for i in range(300)),
+            "oversized.hp": entries + b"\0" * 70000,
+        }
+        for name, data in damaged.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+
+        page = Page(downloads)
+        page.driver.get("file://" + os.path.join(SITE, "index.html"))
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status() == "Ready.")
+        expect("version shown", page.text("version"), cli("--version")[1].decode().split()[-1])
+
+        for name in ["entries.txt", *cases]:
+            check_text(page, work, name)
+        check_table(page, work, "entries.hp", [("find-name", "DUP"), ("find-name", "NOPE"),
+                                                ("find-value", "#3188"), ("find-value", "#FFFFF")], "entries.txt")
+        check_table(page, work, "names.hp", [("find-name", "À"), ("find-value", "#3")], "names.txt")
+        check_table(page, work, "largest.hp", [("find-name", "N000000000")], "largest.txt")
+        for name in damaged:
+            check_table(page, work, name, [("find-name", "DUP")])
+        # Each given to the other's input: refused as korvane-cli refuses it,
+        # and the text checked as a text.
+        check_text(page, work, "entries.hp")
+        for name in ("warnings.txt", "over-64-mib.txt"):
+            check_table(page, work, name, [])
+        check_drop(page, work)
+        check_keyboard_and_layout(page)
+        expect("requests outside the page's folder", network_requests(page), [])
+
+        # A browser that may not compile the module: the page says so, and a
+        # file chosen then gets that answer instead of a wait without end.
+        blocked = os.path.join(work, "no-webassembly")
+        shutil.copytree(SITE, blocked)
+        with open(os.path.join(blocked, "index.html"), "r+") as f:
+            html = f.read().replace(" 'wasm-unsafe-eval'", "")
+            f.seek(0)
+            f.truncate()
+            f.write(html)
+        page.driver.get("file://" + os.path.join(blocked, "index.html"))
+        cannot = "This browser cannot run the table code: "
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status().startswith(cannot))
+        page.find("text-file").send_keys(os.path.join(work, "entries.txt"))
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("messages").startswith(cannot))
+
+        # The same folder from a static host.
+        host = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(QuietHandler, directory=SITE))
+        threading.Thread(target=host.serve_forever, daemon=True).start()
+        try:
+            page.driver.get("http://127.0.0.1:%d/index.html" % host.server_address[1])
+            WebDriverWait(page.driver, WAIT).until(lambda d: page.status() == "Ready.")
+            check_text(page, work, "warnings.txt")
+        finally:
+            host.shutdown()
+            host.server_close()
+    finally:
+        if page:
+            page.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print("page_test: %d differences" % len(failures) if failures else "page_test: the page answers as korvane-cli")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,247 @@
+// The page's calls into the table code: what korvane-cli's convert, load,
+// dump, check and find give, for one file that the worker has put in its
+// file system. Messages name the file as the user gave it, and read as
+// korvane-cli's without its "korvane-cli: " prefix.
+#include "composer.h"
+#include "controlbytes.h"
+#include "definitionline.h"
+#include "definitiontext.h"
+#include "fields.h"
+#include "layout.h"
+#include "lists.h"
+#include "lookup.h"
+#include "reader.h"
+#include "structuredump.h"
+#include "tablefile.h"
+#include "textfile.h"
+#include "verify.h"
+
+#include "Files.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+using emscripten::val;
+
+namespace {
+
+// Where the worker puts the file that a call reads.
+constexpr const char* kInput = "/in/input";
+
+val Bytes(const std::string& bytes)
+{
+    // A copy: the view would not outlive the string.
+    return val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())))
+        .call<val>("slice");
+}
+
+val Lines(const std::vector<std::string>& lines)
+{
+    val out = val::array();
+    for (const std::string& line : lines)
+        out.call<void>("push", Bytes(line));
+    return out;
+}
+
+// Lines to be shown: control bytes as \xHH, and a name's UTF-8 characters
+// whole, since the page shows text as UTF-8.
+std::string ShownLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += korvane::EscapeControlText(line) + '\n';
+    return out;
+}
+
+std::string Shown(const std::string& name) { return korvane::EscapeControlText(name); }
+
+// The message korvane-cli gives for a refusal of the table code.
+std::string Refusal(const std::string& name, const platform::Exception& e)
+{
+    if (dynamic_cast<const korvane::ENotATable*>(&e))
+        return Shown(name) + ": N'est pas une table de définitions valide.";
+    return Shown(name) + ": " + platform::DisplayText(e.Message());
+}
+
+std::string ReadInputTable()
+{
+    return korvane::ReadTableFile(kInput, korvane::layout::kMaxTableFileSize);
+}
+
+// convert: a warning for each line it stores otherwise than the line
+// plainly says (check's findings of that kind), then the table or the error
+// that stops it.
+val Convert(const std::string& name)
+{
+    std::vector<std::string> messages;
+    val result = val::object();
+    try {
+        const korvane::DefinitionText text = korvane::ReadDefinitionText(kInput);
+        if (korvane::StartsAsTable(text.start))
+            throw korvane::ETableError("Est une table, pas un texte de définitions (load la lit).");
+        auto warn = [&](std::size_t line, const std::string& message) {
+            messages.push_back(Shown(name) + ':' + std::to_string(line) + ": Avertissement : " + message);
+        };
+        korvane::TextChecker checker([&](korvane::Finding&& f) {
+            if (f.kind == korvane::FindingKind::Misread)
+                warn(f.where, f.message);
+        });
+        std::vector<std::size_t> numbers;
+        for (int i = 0; i < text.lines.Count(); ++i) {
+            const korvane::LinePlace& place = text.places[static_cast<std::size_t>(i)];
+            numbers.push_back(place.number);
+            // convert's own words for a cut, as korvane-cli gives them.
+            if (place.cut)
+                warn(place.number, "ligne coupée à " + std::to_string(korvane::kMaxLineLength) + " caractères");
+            checker.Check(text.lines.Get(i), {place.number, false});
+        }
+        if (text.lines.Count() == 0)
+            messages.push_back(Shown(name) + ": Avertissement : aucune ligne de définition, la table écrite est vide");
+        const korvane::ComposedTable table = korvane::ComposeTable(text.lines, &numbers);
+        result.set("table", Bytes(table.bytes));
+        result.set("figures", korvane::FiguresText(korvane::FiguresOf(table)));
+    } catch (const platform::Exception& e) {
+        messages.push_back(Refusal(name, e));
+        result.set("failed", true);
+    }
+    result.set("messages", Lines(messages));
+    return result;
+}
+
+// check's findings: a file that begins as a table is checked as one, any
+// other as a text, read past its first bytes when they are not all of it.
+std::vector<std::string> Check(const std::string& name, const std::string& head)
+{
+    std::vector<std::string> findings;
+    if (korvane::StartsAsTable(head)) {
+        korvane::VerifyTable(head, [&](korvane::Finding&& f) {
+            findings.push_back(Shown(name) + ": nibble " + std::to_string(f.where) + ": " + f.message);
+        });
+        return findings;
+    }
+    korvane::TextCheck check([&](korvane::Finding&& f) {
+        findings.push_back(Shown(name) + (f.where ? ':' + std::to_string(f.where) : "") + ": " + f.message);
+    });
+    check.Feed(head);
+    if (head.size() > korvane::layout::kMaxTableFileSize && head.find('\0') == std::string::npos) {
+        std::size_t skip = head.size();
+        platform::ReadTextFilePieces(kInput, [&](std::string_view piece) {
+            const std::size_t skipped = std::min(skip, piece.size());
+            skip -= skipped;
+            check.Feed(piece.substr(skipped));
+        });
+    }
+    check.Finish();
+    return findings;
+}
+
+// A table: check's findings, its lines as load writes them and as they are
+// shown, its listing, its figures and its fields.
+val OpenTable(const std::string& name)
+{
+    val result = val::object();
+    std::string bytes;
+    try {
+        // As check reads it: one byte past the largest table, which check
+        // reports and the reader and the listing refuse.
+        bytes = platform::ReadFileUpTo(kInput, korvane::layout::kMaxTableFileSize);
+    } catch (const platform::Exception& e) {
+        result.set("error", Refusal(name, e));
+        return result;
+    }
+    result.set("findings", Lines(Check(name, bytes)));
+    try {
+        std::vector<std::string> lines = korvane::ReadTable(bytes, kInput);
+        result.set("shownText", Bytes(ShownLines(lines)));
+        // As Save Text File writes them.
+        result.set("text", Bytes(korvane::ToList(std::move(lines)).Text()));
+    } catch (const platform::Exception& e) {
+        result.set("error", Refusal(name, e));
+    }
+    // dump reads what load does not, so either may refuse alone.
+    try {
+        result.set("listing", Bytes(ShownLines(korvane::ListStructure(bytes, kInput))));
+    } catch (const platform::Exception& e) {
+        result.set("listingError", Refusal(name, e));
+    }
+    try {
+        result.set("figures", korvane::FiguresText(korvane::ReadFigures(bytes, kInput)));
+    } catch (const platform::Exception&) {
+        // load's error says it already.
+    }
+    // Field by field, as far as the fields can be read.
+    std::string fields;
+    try {
+        korvane::ListFields(bytes, kInput, [&](const korvane::TableField& f) {
+            fields += std::to_string(f.offset) + '\t' + std::string(f.digits) + '\t' + f.field + '\t' +
+                      korvane::EscapeControlText(f.meaning) + '\n';
+        });
+    } catch (const platform::Exception& e) {
+        result.set("fieldsError", Refusal(name, e));
+    }
+    result.set("fields", Bytes(fields));
+    return result;
+}
+
+// find, by name or by "#HEX": the entries found, as find prints them on a
+// terminal, or what it says when there are none.
+val Find(const std::string& name, const std::string& query, bool byValue)
+{
+    val result = val::object();
+    try {
+        korvane::TableLookup lookup(ReadInputTable(), kInput);
+        std::vector<korvane::TableEntry> entries;
+        if (byValue) {
+            const std::string digits = !query.empty() && query[0] == '#' ? query.substr(1) : query;
+            bool hex = !digits.empty() && digits.size() <= 8;
+            std::uint32_t value = 0;
+            for (char c : digits) {
+                hex = hex && korvane::layout::HexDigitValue(c) >= 0;
+                value = value << 4 | static_cast<std::uint32_t>(korvane::layout::HexDigitValue(c) & 0xF);
+            }
+            if (!hex) {
+                // korvane-cli's usage error, in its words.
+                result.set("error", "'" + Shown(query) + "' is not a hexadecimal value such as '#2C5'");
+                return result;
+            }
+            entries = lookup.ByValue(value);
+        } else {
+            entries = lookup.ByName(query);
+        }
+        std::vector<std::string> found;
+        for (const korvane::TableEntry& entry : entries)
+            found.push_back(korvane::DefLine(entry.name, entry.value));
+        if (entries.empty())
+            result.set("error", Shown(name) + ": " + Shown(query) + ": " +
+                                    (byValue ? "Aucune entrée de cette valeur." : "Aucune entrée de ce nom."));
+        else
+            result.set("found", Bytes(ShownLines(found)));
+    } catch (const platform::Exception& e) {
+        result.set("error", Refusal(name, e));
+    }
+    return result;
+}
+
+// Whether a dropped file goes to the table's views or to convert, as the
+// window decides for a dropped file.
+bool IsTable() { return korvane::FileStartsAsTable(kInput); }
+
+val FindName(const std::string& name, const std::string& query) { return Find(name, query, false); }
+val FindValue(const std::string& name, const std::string& query) { return Find(name, query, true); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(korvane)
+{
+    emscripten::function("convert", &Convert);
+    emscripten::function("openTable", &OpenTable);
+    emscripten::function("findName", &FindName);
+    emscripten::function("findValue", &FindValue);
+    emscripten::function("isTable", &IsTable);
+}

@@ -1,0 +1,191 @@
+// The page: hands the chosen or dropped file to the table code, which runs in
+// a worker so that a large file never freezes the page, and shows what comes
+// back. The format lives only in the compiled core.
+'use strict';
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const status = $('status');
+  const decoder = new TextDecoder();
+  const shown = (bytes) => (bytes ? decoder.decode(bytes) : '');
+  const shownLines = (list) => (list || []).map(shown).join('\n');
+
+  let worker;
+  try {
+    const source = '(' + korvaneWorker.toString() + ')()';
+    worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+  } catch (e) {
+    status.textContent = 'This browser cannot start the table code: ' + e.message;
+    return;
+  }
+
+  // One answer per call, in the order of the calls.
+  const waiting = new Map();
+  let nextCall = 1;
+  let startedCore;
+  const ready = new Promise((resolve) => { startedCore = resolve; });
+  // Once set, the table code cannot answer: every call gets this error.
+  let stopped = null;
+  worker.onmessage = (event) => {
+    if (event.data.ready) {
+      startedCore();
+      return;
+    }
+    if (event.data.notStarted) {
+      stopped = 'This browser cannot run the table code: ' + event.data.notStarted;
+      status.textContent = stopped;
+      startedCore();
+      return;
+    }
+    const answer = waiting.get(event.data.id);
+    waiting.delete(event.data.id);
+    answer(event.data.result);
+  };
+  // A worker that died answers nothing more: every call waiting gets its error.
+  worker.onerror = (event) => {
+    const error = stopped = 'The table code stopped: ' + event.message;
+    status.textContent = error;
+    for (const answer of waiting.values())
+      answer({ failed: true, error: error });
+    waiting.clear();
+  };
+  // The worker reads the file itself: the page's thread never holds its bytes.
+  function call(name, file, ...args) {
+    return ready.then(() => new Promise((resolve) => {
+      if (stopped)
+        return resolve({ failed: true, error: stopped });
+      const id = nextCall++;
+      waiting.set(id, resolve);
+      worker.postMessage({ id: id, call: name, file: file, args: args });
+    }));
+  }
+
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: type }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+  const stem = (name) => name.replace(/\.[^.]*$/, '') || name;
+
+  // A definitions text: convert's warnings and errors, then its table.
+  let table = null;
+  let textRun = 0;
+  async function convertText(file) {
+    const run = ++textRun;
+    const started = performance.now();
+    table = null;
+    $('save-table').disabled = true;
+    $('save-table').textContent = 'Download the table';
+    $('messages').textContent = '';
+    $('figures').textContent = '';
+    status.textContent = 'Converting ' + file.name + '…';
+    const result = await call('convert', file, file.name);
+    if (run !== textRun)
+      return;
+    const messages = shownLines(result.messages) || result.error || '';
+    $('messages').textContent = messages || 'No warning, no error.';
+    if (result.failed) {
+      status.textContent = file.name + ': no table written.';
+      return;
+    }
+    table = { bytes: result.table, name: stem(file.name) + '.hp' };
+    $('figures').textContent = result.figures;
+    $('save-table').textContent = 'Download ' + table.name;
+    $('save-table').disabled = false;
+    status.textContent = file.name + ': table ' + table.name + ' ready.';
+    performance.measure('convert', { start: started });
+  }
+  $('save-table').addEventListener('click', () => {
+    if (table)
+      download(table.bytes, table.name, 'application/octet-stream');
+  });
+
+  // A table: its lines, its structure and check's findings; then look-ups.
+  let opened = null;
+  let tableRun = 0;
+  async function openTable(file) {
+    const run = ++tableRun;
+    const started = performance.now();
+    opened = null;
+    for (const id of ['save-text', 'find-by-name', 'find-by-value'])
+      $(id).disabled = true;
+    for (const id of ['table-error', 'found', 'findings', 'table-figures', 'lines', 'listing', 'fields'])
+      $(id).textContent = '';
+    status.textContent = 'Reading ' + file.name + '…';
+    const result = await call('openTable', file, file.name);
+    if (run !== tableRun)
+      return;
+    opened = { file: file, name: file.name, text: result.text };
+    $('find-by-name').disabled = $('find-by-value').disabled = false;
+    $('findings').textContent = result.findings ? (shownLines(result.findings) || 'No finding: the table is sound.') : '';
+    $('listing').textContent = result.listingError || shown(result.listing);
+    $('fields').textContent = shown(result.fields) + (result.fieldsError || '');
+    $('table-figures').textContent = result.figures || '';
+    if (result.error) {
+      $('table-error').textContent = result.error;
+      status.textContent = file.name + ': not read.';
+      return;
+    }
+    $('lines').textContent = shown(result.shownText);
+    $('save-text').textContent = 'Download ' + stem(file.name) + '.txt';
+    $('save-text').disabled = false;
+    status.textContent = file.name + ' read.';
+    performance.measure('open', { start: started });
+  }
+  $('save-text').addEventListener('click', () => {
+    if (opened && opened.text)
+      download(opened.text, stem(opened.name) + '.txt', 'text/plain');
+  });
+  $('find').addEventListener('submit', async (event) => {
+    event.preventDefault();
+    if (!opened)
+      return;
+    const byValue = event.submitter ? event.submitter.value === 'value' : false;
+    const query = $(byValue ? 'find-value' : 'find-name').value;
+    const result = await call(byValue ? 'findValue' : 'findName', opened.file, opened.name, query);
+    $('found').textContent = result.error || shown(result.found);
+  });
+  // Enter in a field looks up by that field.
+  $('find-value').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      $('find-by-value').click();
+    }
+  });
+
+  $('text-file').addEventListener('change', (event) => {
+    if (event.target.files.length)
+      convertText(event.target.files[0]);
+  });
+  $('table-file').addEventListener('change', (event) => {
+    if (event.target.files.length)
+      openTable(event.target.files[0]);
+  });
+
+  // A dropped file goes the way its first bytes say, as in the window.
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    if (!file)
+      return;
+    // Its first bytes are plenty for the table code to tell.
+    if (await call('isTable', file.slice(0, 64)) === true)
+      openTable(file);
+    else
+      convertText(file);
+  });
+
+  // The marks and measures are for bench/web, which times the page.
+  ready.then(() => {
+    if (stopped)
+      return;
+    performance.mark('ready');
+    status.textContent = 'Ready.';
+    document.body.dataset.ready = 'yes';
+  });
+})();
