@@ -1,5 +1,6 @@
 // Korvane: HP48 definition tables from text, and back, in one window.
 #include "FKorvane.h"
+#include "Arguments.h"
 
 #include <string>
 #include <vector>

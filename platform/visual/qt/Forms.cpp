@@ -44,11 +44,6 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
         setWindowIcon(icon);
 }
 
-std::vector<std::string> ProgramArguments(int argc, char** argv)
-{
-    return std::vector<std::string>(argv, argv + argc);
-}
-
 TApplication* Application()
 {
     return qobject_cast<TApplication*>(QCoreApplication::instance());

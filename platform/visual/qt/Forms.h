@@ -49,9 +49,6 @@ private:
     QString title_;  // the program file's name, the error box's caption
 };
 
-// The program's arguments, its name first, as the file system spells names.
-std::vector<std::string> ProgramArguments(int argc, char** argv);
-
 // The running application object.
 TApplication* Application();
 

@@ -39,18 +39,6 @@ LRESULT CALLBACK PostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-std::vector<std::string> ProgramArguments(int, char**)
-{
-    std::vector<std::string> arguments;
-    int count = 0;
-    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-        for (int i = 0; i < count; ++i)
-            arguments.push_back(Utf8(wide[i]));
-        ::LocalFree(wide);
-    }
-    return arguments;
-}
-
 TApplication::TApplication(int&, char**)
 {
     g_application = this;

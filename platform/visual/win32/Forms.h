@@ -17,10 +17,6 @@ class TButton;
 class TMemo;
 class TForm;
 
-// The program's arguments, its name first, in UTF-8 as the file layer takes
-// paths: from the wide command line, since argv is in the ANSI code page.
-std::vector<std::string> ProgramArguments(int argc, char** argv);
-
 class TApplication {
 public:
     TApplication(int& argc, char** argv);
