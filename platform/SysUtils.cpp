@@ -30,9 +30,16 @@ EFolderCreateError::EFolderCreateError(const std::string& folder, const FileFaul
     : EInOutError(why.code, "Ne peut créer de fichier dans le dossier " + folder + " : "
                                 + InOutErrorMessage(why.code, why.native)) {}
 
-ELinkRefusedError::ELinkRefusedError(const std::string& link)
-    : EInOutError(iocode::kAccessDenied, "Ne suit pas le lien symbolique " + link
-                                             + " : il appartient à un autre utilisateur, dans un dossier partagé") {}
+namespace {
+
+const char kForeignLink[] = " : il appartient à un autre utilisateur, dans un dossier partagé";
+
+}  // namespace
+
+ELinkRefusedError::ELinkRefusedError(const std::string& path, const std::string& link)
+    : EInOutError(iocode::kAccessDenied, "Ne suit pas le lien symbolique " + link + kForeignLink,
+                  link == path ? std::optional(FileFault{iocode::kAccessDenied, 0, link, PathCause::ForeignLink})
+                               : std::nullopt) {}
 
 EFOpenError::EFOpenError(const std::string& path) : EStreamError("Ne peut ouvrir le fichier " + path) {}
 
@@ -59,6 +66,7 @@ std::string ErrorText(const Exception& e, Detail detail)
     case PathCause::FolderDenied: return "Accès au dossier refusé";
     case PathCause::MissingFile: return "Fichier introuvable";
     case PathCause::FileDenied: return "Accès au fichier refusé";
+    case PathCause::ForeignLink: return std::string("Ne suit pas le lien symbolique") + kForeignLink;
     case PathCause::Unknown: break;
     }
     return InOutErrorMessage(fault->code, fault->native);

@@ -26,7 +26,9 @@ inline constexpr int kSystemError = -1;
 
 // What the path of a failed step turned out to be, found by the file layer
 // where the step failed, for a front end that says more than the code.
-enum class PathCause { Unknown, IsFolder, MissingFolder, FolderDenied, MissingFile, FileDenied };
+// ForeignLink: the path is a symbolic link another user planted in a shared
+// folder (ELinkRefusedError).
+enum class PathCause { Unknown, IsFolder, MissingFolder, FolderDenied, MissingFile, FileDenied, ForeignLink };
 
 // A failed file step: its code, the system's own error (0 for none), the path
 // and what the path was.
@@ -46,7 +48,8 @@ public:
     const FileFault* Fault() const noexcept { return fault_ ? &*fault_ : nullptr; }
 
 protected:
-    Exception(std::string message, FileFault fault) : message_(std::move(message)), fault_(std::move(fault)) {}
+    Exception(std::string message, std::optional<FileFault> fault)
+        : message_(std::move(message)), fault_(std::move(fault)) {}
 
 private:
     std::string message_;
@@ -61,7 +64,8 @@ public:
     int ErrorCode() const noexcept { return code_; }
 
 protected:
-    EInOutError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
+    EInOutError(int code, std::string message, std::optional<FileFault> fault = std::nullopt)
+        : Exception(std::move(message), std::move(fault)), code_(code) {}
 
 private:
     int code_;
@@ -75,11 +79,13 @@ public:
     EFolderCreateError(const std::string& folder, const FileFault& why);
 };
 
-// A save was asked to follow a symbolic link that another user planted in
-// a folder open to all; nothing was written.
+// A save of path was asked to follow a symbolic link, path itself or one it
+// leads to, that another user planted in a folder open to all; nothing was
+// written. The message names the link; a command line, which names path
+// already, names it only when it is another (then the error has no fault).
 class ELinkRefusedError : public EInOutError {
 public:
-    explicit ELinkRefusedError(const std::string& link);
+    ELinkRefusedError(const std::string& path, const std::string& link);
 };
 
 class EStreamError : public Exception {

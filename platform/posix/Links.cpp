@@ -79,7 +79,7 @@ std::string FollowLinks(const std::string& path, int& descriptor)
         if (next.empty())
             return current;
         if (!MayFollow(st, FolderOf(current)))
-            throw ELinkRefusedError(current);
+            throw ELinkRefusedError(path, current);
         current = std::move(next);
     }
     throw EInOutError(FaultFor(ELOOP, path));

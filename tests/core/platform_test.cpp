@@ -198,9 +198,16 @@ TEST(Messages, TheCommandLineSaysWhatThePathIsWhereTheWindowKeepsItsText)
         EXPECT_EQ(ErrorText(open, Detail::Window), "Ne peut ouvrir le fichier d/t.hp") << c.cli;
         EXPECT_EQ(ErrorText(open, Detail::Cause), c.cli);
     }
-    // What names its folder or link says it all, for both.
+    // What names its folder says it all, for both.
     const EFolderCreateError folder("d", iocode::kAccessDenied);
     EXPECT_EQ(ErrorText(folder, Detail::Cause), "Ne peut créer de fichier dans le dossier d : Accès au fichier refusé");
+    // A refused link is named on the command line only when it is not the path.
+    const std::string why = " : il appartient à un autre utilisateur, dans un dossier partagé";
+    const ELinkRefusedError asked("d/t.hp", "d/t.hp"), further("t.hp", "d/t.hp");
+    EXPECT_EQ(ErrorText(asked, Detail::Window), "Ne suit pas le lien symbolique d/t.hp" + why);
+    EXPECT_EQ(ErrorText(asked, Detail::Cause), "Ne suit pas le lien symbolique" + why);
+    EXPECT_EQ(ErrorText(further, Detail::Window), "Ne suit pas le lien symbolique d/t.hp" + why);
+    EXPECT_EQ(ErrorText(further, Detail::Cause), "Ne suit pas le lien symbolique d/t.hp" + why);
     EXPECT_EQ(ErrorText(EWriteError(), Detail::Cause), "Erreur d'écriture dans le flux");
 }
 

@@ -828,10 +828,12 @@ TEST_F(Links, PlantedInASharedFolderAreFollowedOnlyAsTheKernelWould)
         mode_t folderMode;
         uid_t folderOwner, linkOwner;
         bool dangling, followed;
+        bool through = false;  // saved through the saver's own link to it
     };
     constexpr uid_t kRoot = 0, kOther = 65533;
     const Case cases[] = {
         {"another user's link in a sticky folder", 01777, kRoot, kNobody, false, false},
+        {"another user's link reached through the saver's own", 01777, kRoot, kNobody, false, false, true},
         {"another user's dangling link", 01777, kRoot, kNobody, true, false},
         {"a third user's link in another user's folder", 01777, kNobody, kOther, false, false},
         {"the saver's own link", 01777, kNobody, kRoot, false, true},
@@ -853,15 +855,23 @@ TEST_F(Links, PlantedInASharedFolderAreFollowedOnlyAsTheKernelWould)
         const std::string link = drop + "/out.hp";
         ASSERT_EQ(::symlink(notes.c_str(), link.c_str()), 0);
         ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
-        const std::string refusal = platform::ELinkRefusedError(link).Message();
+        const std::string target = c.through ? root + "/via.hp" : link;
+        if (c.through) {
+            ASSERT_EQ(::symlink(link.c_str(), target.c_str()), 0);
+        }
+        // The window names the link; korvane-cli, which names the target
+        // first, names the link only when it is another.
+        const std::string why = " : il appartient à un autre utilisateur, dans un dossier partagé";
+        const std::string refusal = "Ne suit pas le lien symbolique " + link + why;
+        const std::string cliRefusal = c.through ? refusal : "Ne suit pas le lien symbolique" + why;
 
         struct Save { const char* how; std::function<std::string()> run; std::string written; };
         const Save saves[] = {
-            {"convert", [&] { return Cli({"convert", examplePath, link}).err; }, table},
-            {"load", [&] { return Cli({"load", tablePath, link}).err; }, loadedText},
+            {"convert", [&] { return Cli({"convert", examplePath, target}).err; }, table},
+            {"load", [&] { return Cli({"load", tablePath, target}).err; }, loadedText},
             {"the window's text save", [&] {
                  try {
-                     platform::SaveTextFile(link, "text");
+                     platform::SaveTextFile(target, "text");
                  } catch (const platform::Exception& e) {
                      return e.Message();
                  }
@@ -877,7 +887,7 @@ TEST_F(Links, PlantedInASharedFolderAreFollowedOnlyAsTheKernelWould)
                 EXPECT_EQ(Slurp(notes), save.written) << c.name << ", " << save.how;
             } else {
                 const bool cli = std::string(save.how) != "the window's text save";
-                EXPECT_EQ(said, cli ? CliSays(link, refusal) : refusal) << c.name << ", " << save.how;
+                EXPECT_EQ(said, cli ? CliSays(target, cliRefusal) : refusal) << c.name << ", " << save.how;
                 EXPECT_EQ(fs::exists(notes), !c.dangling) << c.name << ", " << save.how;
                 if (!c.dangling) {
                     EXPECT_EQ(Slurp(notes), "private\n") << c.name << ", " << save.how;
@@ -887,6 +897,8 @@ TEST_F(Links, PlantedInASharedFolderAreFollowedOnlyAsTheKernelWould)
             EXPECT_EQ(Names(drop), std::vector<std::string>{"out.hp"}) << c.name << ", " << save.how;
             ::unlink(notes.c_str());
         }
+        if (c.through)
+            ::unlink(target.c_str());
         fs::remove_all(drop);
         fs::remove_all(privateFolder);
     }
