@@ -14,7 +14,4 @@ namespace korvane {
 // code page that start no character stay as they are unless they are C1.
 std::string EscapeControlText(std::string_view text);
 
-// Names are shown as any other text.
-inline std::string EscapeControlBytes(std::string_view bytes) { return EscapeControlText(bytes); }
-
 }  // namespace korvane

@@ -162,11 +162,11 @@ void Verifier::VerifyObject(const TableObject& object)
                 ++inBuckets[record - base];
                 const std::string name = object.Name(record);
                 if (BucketOf(name) != b)
-                    Report(kHash, at, "le nom " + EscapeControlBytes(name) + " est dans la liste du seau " + Number(b) +
+                    Report(kHash, at, "le nom " + EscapeControlText(name) + " est dans la liste du seau " + Number(b) +
                                          " ; son empreinte le met dans le seau " + Number(BucketOf(name)));
                 const BucketKey key = BucketKeyOf(name);
                 if (!first && CompareInBucket(previous, key) > 0)
-                    Report(kBucketOrder, at, "le nom " + EscapeControlBytes(name) + " est avant son prédécesseur dans l'ordre du seau " +
+                    Report(kBucketOrder, at, "le nom " + EscapeControlText(name) + " est avant son prédécesseur dans l'ordre du seau " +
                                                 Number(b) + " (longueur, puis préfixe inversé)");
                 previous = key;
             } else {
@@ -254,7 +254,7 @@ void TextChecker::Check(std::string_view line, LinePlace place)
         const std::size_t digits = valueText.digits;
         const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
         if (digits == 0 || digitsAt + digits < tokenEnd)
-            report(FindingKind::Misread, "la valeur « " + EscapeControlBytes(line.substr(digitsAt, tokenEnd - digitsAt)) +
+            report(FindingKind::Misread, "la valeur « " + EscapeControlText(line.substr(digitsAt, tokenEnd - digitsAt)) +
                                              " » n'est pas toute en chiffres hexadécimaux : elle est lue " + Hex(value));
         if (digits > 8)
             report(FindingKind::Misread, "la valeur a " + Number(digits) +
@@ -276,7 +276,7 @@ void TextChecker::Check(std::string_view line, LinePlace place)
     const auto [first, added] = names_.emplace(name, place.number);
     if (!added)
         report(FindingKind::Misread,
-               "le nom " + EscapeControlBytes(name) + " est déjà défini ligne " + Number(first->second));
+               "le nom " + EscapeControlText(name) + " est déjà défini ligne " + Number(first->second));
 }
 
 void TextChecker::Finish()
