@@ -9,6 +9,7 @@
 #include "tablefile.h"
 #include "textfile.h"
 #include "lists.h"
+#include "verify.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +104,21 @@ void BM_ComposeTable(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ComposeTable)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+
+// What convert's warnings add to a write: each kept line checked.
+void BM_CheckLines(benchmark::State& state)
+{
+    const platform::TStringList& lines = Lines(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::size_t findings = 0;
+        korvane::TextChecker checker([&](korvane::Finding&&) { ++findings; });
+        for (int i = 0; i < lines.Count(); ++i)
+            checker.Check(lines.Strings(i), {static_cast<std::size_t>(i) + 1, false});
+        benchmark::DoNotOptimize(findings);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CheckLines)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
 void BM_Convert(benchmark::State& state)
 {
