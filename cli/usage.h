@@ -68,7 +68,4 @@ std::string HelpText(const Command* command);
 // "NAME: WHAT; usage: korvane-cli SYNOPSIS", for a command's own rules.
 UsageError Misused(const Command& command, const std::string& what);
 
-// The value of "#HEX" (the "#" may be left out), or nothing.
-std::optional<std::uint32_t> ParseValue(const std::string& text);
-
 }  // namespace cli
