@@ -4,18 +4,13 @@
 #include "commands.h"
 #include "Files.h"
 #include "Paths.h"
-#include "layout.h"
-#include "reader.h"
-#include "verify.h"
+#include "operations.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace cli {
 
 namespace {
-
-constexpr auto kTableLimit = static_cast<std::size_t>(korvane::layout::kMaxTableFileSize);
 
 // Checks one file, handing each finding's line to report and calling flush
 // after each piece of input.
@@ -23,45 +18,24 @@ template <class Report, class Flush>
 void CheckFile(const std::string& path, Report&& report, Flush&& flush)
 {
     std::string head = On(path, [&] {
-        return path == kStandard ? platform::ReadStandardInput(kTableLimit) : platform::ReadFileUpTo(path, kTableLimit);
+        return path == kStandard ? platform::ReadStandardInput(korvane::kCheckHead)
+                                 : platform::ReadFileUpTo(path, korvane::kCheckHead);
     });
-    if (korvane::StartsAsTable(head)) {
-        korvane::VerifyTable(head, [&](korvane::Finding&& f) {
-            report(Shown(path) + ": nibble " + std::to_string(f.where) + ": " + f.message + '\n');
-        });
-        return;
-    }
-    korvane::TextCheck check([&](korvane::Finding&& f) {
-        report(Shown(path) + (f.where ? ':' + std::to_string(f.where) : std::string()) + ": " + f.message + '\n');
-    });
-    auto feed = [&](std::string_view piece) {
-        check.Feed(piece);
-        flush();
-    };
-    feed(head);
-    if (head.size() > kTableLimit && head.find('\0') == std::string::npos) {
+    auto readRest = [&](std::size_t skip, const korvane::PieceFeed& feed) {
         if (path == kStandard) {
             // The rest of a long text is still to be read.
             On(path, [&] { platform::ReadStandardInputPieces(feed); });
         } else if (platform::IsRegularFile(path)) {
-            // Read again from the start, in pieces, past what was read.
-            std::size_t skip = head.size();
-            std::string().swap(head);
-            On(path, [&] {
-                platform::ReadTextFilePieces(path, [&](std::string_view piece) {
-                    const std::size_t skipped = std::min(skip, piece.size());
-                    skip -= skipped;
-                    if (skipped < piece.size())
-                        feed(piece.substr(skipped));
-                });
-            });
+            On(path, [&] { korvane::ReadTextFileFrom(path, skip, feed); });
         } else {
             // A pipe cannot be read again, and what was read of it is gone.
             throw Failure{path, "Texte trop long pour être vérifié depuis un tube ou un périphérique : "
                                 "donnez le fichier, ou passez-le sur l'entrée standard."};
         }
-    }
-    check.Finish();
+    };
+    korvane::CheckInput(
+        std::move(head), [&](const korvane::CheckFinding& f) { report(Shown(path) + korvane::Located(f) + '\n'); },
+        readRest, flush);
 }
 
 }  // namespace

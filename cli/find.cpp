@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "definitionline.h"
 #include "lookup.h"
+#include "operations.h"
 
 namespace cli {
 
@@ -13,8 +14,8 @@ void ValidateFind(const Request& request)
         if (request.arguments.size() != 1)
             throw UsageError("find: --value takes the TABLE alone; usage: korvane-cli " +
                              std::string(find.synopses.back()));
-        if (!ParseValue(*value))
-            throw UsageError("find: '" + *value + "' is not a hexadecimal value such as '#2C5'");
+        if (!korvane::ParseValue(*value))
+            throw UsageError("find: " + korvane::NotAValue(*value));
     } else if (request.arguments.size() < 2) {
         throw Misused(find, "give NAME... or --value '#HEX'");
     }
@@ -28,19 +29,19 @@ int RunFind(const Request& request)
     korvane::TableLookup lookup = On(tablePath, [&] { return korvane::TableLookup(bytes, tablePath); });
     int status = 0;
     platform::TStringList found;
-    auto report = [&](const std::vector<korvane::TableEntry>& entries, const std::string& what, const char* missing) {
-        for (const korvane::TableEntry& entry : entries)
-            found.Append(korvane::DefLine(entry.name, entry.value));
-        if (entries.empty()) {
-            Say(tablePath, Shown(what) + ": " + missing);
+    auto report = [&](const korvane::FindAnswer& answer, const std::string& what) {
+        for (const std::string& line : answer.lines)
+            found.Append(line);
+        if (answer.missing) {
+            Say(tablePath, Shown(what) + ": " + answer.missing);
             status = 1;
         }
     };
     On(tablePath, [&] {
         if (valueText)
-            report(lookup.ByValue(*ParseValue(*valueText)), *valueText, "Aucune entrée de cette valeur.");
+            report(korvane::FindByValue(lookup, *korvane::ParseValue(*valueText)), *valueText);
         for (auto name = request.arguments.begin() + 1; name != request.arguments.end(); ++name)
-            report(lookup.ByName(*name), *name, "Aucune entrée de ce nom.");
+            report(korvane::FindByName(lookup, *name), *name);
     });
     Write(kStandard, Joined(found, "\n", ToTerminal(kStandard)));
     return status;

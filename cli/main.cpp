@@ -5,6 +5,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "controlbytes.h"
+#include "operations.h"
 #include "tableerror.h"
 
 #include <iostream>
@@ -29,11 +30,8 @@ void Fail(const std::string& path)
 {
     try {
         throw;
-    } catch (const korvane::ENotATable&) {
-        // The reader's refusal names the file itself; here the path leads.
-        throw Failure{path, "N'est pas une table de définitions valide."};
     } catch (const korvane::ETableError& e) {
-        throw Failure{path, platform::DisplayText(e.Message())};
+        throw Failure{path, korvane::RefusalText(e)};
     } catch (const platform::Exception& e) {
         throw Failure{path, platform::DisplayText(Cause(e))};
     }

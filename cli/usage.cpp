@@ -263,14 +263,6 @@ UsageError Misused(const Command& command, const std::string& what)
     return UsageError(std::string(command.name) + ": " + what + "; usage: korvane-cli " + Synopsis(command));
 }
 
-std::optional<std::uint32_t> ParseValue(const std::string& text)
-{
-    const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16));
-}
-
 Request Parse(const std::vector<std::string>& arguments)
 {
     Request request;

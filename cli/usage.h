@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -67,8 +65,5 @@ std::string HelpText(const Command* command);
 
 // "NAME: WHAT; usage: korvane-cli SYNOPSIS", for a command's own rules.
 UsageError Misused(const Command& command, const std::string& what);
-
-// The value of "#HEX" (the "#" may be left out), or nothing.
-std::optional<std::uint32_t> ParseValue(const std::string& text);
 
 }  // namespace cli

@@ -2,27 +2,24 @@
 // dump, check and find give, for one file that the worker has put in its
 // file system. Messages name the file as the user gave it, and read as
 // korvane-cli's without its "korvane-cli: " prefix.
-#include "composer.h"
 #include "controlbytes.h"
-#include "definitionline.h"
-#include "definitiontext.h"
 #include "fields.h"
 #include "layout.h"
 #include "lists.h"
 #include "lookup.h"
+#include "operations.h"
 #include "reader.h"
 #include "structuredump.h"
 #include "tablefile.h"
 #include "textfile.h"
-#include "verify.h"
 
 #include "Files.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,9 +61,7 @@ std::string Shown(const std::string& name) { return korvane::EscapeControlText(n
 // The message korvane-cli gives for a refusal of the table code.
 std::string Refusal(const std::string& name, const platform::Exception& e)
 {
-    if (dynamic_cast<const korvane::ENotATable*>(&e))
-        return Shown(name) + ": N'est pas une table de définitions valide.";
-    return Shown(name) + ": " + platform::DisplayText(e.Message());
+    return Shown(name) + ": " + korvane::RefusalText(e);
 }
 
 std::string ReadInputTable()
@@ -83,27 +78,11 @@ val Convert(const std::string& name)
     val result = val::object();
     try {
         const korvane::DefinitionText text = korvane::ReadDefinitionText(kInput);
-        if (korvane::StartsAsTable(text.start))
-            throw korvane::ETableError("Est une table, pas un texte de définitions (load la lit).");
-        auto warn = [&](std::size_t line, const std::string& message) {
-            messages.push_back(Shown(name) + ':' + std::to_string(line) + ": Avertissement : " + message);
-        };
-        korvane::TextChecker checker([&](korvane::Finding&& f) {
-            if (f.kind == korvane::FindingKind::Misread)
-                warn(f.where, f.message);
-        });
-        std::vector<std::size_t> numbers;
-        for (int i = 0; i < text.lines.Count(); ++i) {
-            const korvane::LinePlace& place = text.places[static_cast<std::size_t>(i)];
-            numbers.push_back(place.number);
-            // convert's own words for a cut, as korvane-cli gives them.
-            if (place.cut)
-                warn(place.number, "ligne coupée à " + std::to_string(korvane::kMaxLineLength) + " caractères");
-            checker.Check(text.lines.Get(i), {place.number, false});
-        }
-        if (text.lines.Count() == 0)
-            messages.push_back(Shown(name) + ": Avertissement : aucune ligne de définition, la table écrite est vide");
-        const korvane::ComposedTable table = korvane::ComposeTable(text.lines, &numbers);
+        const korvane::ComposedTable table =
+            korvane::ConvertText(text, [&](const korvane::Notice& n) {
+                messages.push_back(Shown(name) + (n.line ? ':' + std::to_string(n.line) : std::string()) +
+                                   ": Avertissement : " + n.warning);
+            }).table;
         result.set("table", Bytes(table.bytes));
         result.set("figures", korvane::FiguresText(korvane::FiguresOf(table)));
     } catch (const platform::Exception& e) {
@@ -119,25 +98,10 @@ val Convert(const std::string& name)
 std::vector<std::string> Check(const std::string& name, const std::string& head)
 {
     std::vector<std::string> findings;
-    if (korvane::StartsAsTable(head)) {
-        korvane::VerifyTable(head, [&](korvane::Finding&& f) {
-            findings.push_back(Shown(name) + ": nibble " + std::to_string(f.where) + ": " + f.message);
-        });
-        return findings;
-    }
-    korvane::TextCheck check([&](korvane::Finding&& f) {
-        findings.push_back(Shown(name) + (f.where ? ':' + std::to_string(f.where) : "") + ": " + f.message);
-    });
-    check.Feed(head);
-    if (head.size() > korvane::layout::kMaxTableFileSize && head.find('\0') == std::string::npos) {
-        std::size_t skip = head.size();
-        platform::ReadTextFilePieces(kInput, [&](std::string_view piece) {
-            const std::size_t skipped = std::min(skip, piece.size());
-            skip -= skipped;
-            check.Feed(piece.substr(skipped));
-        });
-    }
-    check.Finish();
+    korvane::CheckInput(
+        head, [&](const korvane::CheckFinding& f) { findings.push_back(Shown(name) + korvane::Located(f)); },
+        [](std::size_t skip, const korvane::PieceFeed& feed) { korvane::ReadTextFileFrom(kInput, skip, feed); },
+        [] {});
     return findings;
 }
 
@@ -150,7 +114,7 @@ val OpenTable(const std::string& name)
     try {
         // As check reads it: one byte past the largest table, which check
         // reports and the reader and the listing refuse.
-        bytes = platform::ReadFileUpTo(kInput, korvane::layout::kMaxTableFileSize);
+        bytes = platform::ReadFileUpTo(kInput, korvane::kCheckHead);
     } catch (const platform::Exception& e) {
         result.set("error", Refusal(name, e));
         return result;
@@ -196,32 +160,22 @@ val Find(const std::string& name, const std::string& query, bool byValue)
     val result = val::object();
     try {
         korvane::TableLookup lookup(ReadInputTable(), kInput);
-        std::vector<korvane::TableEntry> entries;
+        korvane::FindAnswer answer;
         if (byValue) {
-            const std::string digits = !query.empty() && query[0] == '#' ? query.substr(1) : query;
-            bool hex = !digits.empty() && digits.size() <= 8;
-            std::uint32_t value = 0;
-            for (char c : digits) {
-                hex = hex && korvane::layout::HexDigitValue(c) >= 0;
-                value = value << 4 | static_cast<std::uint32_t>(korvane::layout::HexDigitValue(c) & 0xF);
-            }
-            if (!hex) {
+            const std::optional<std::uint32_t> value = korvane::ParseValue(query);
+            if (!value) {
                 // korvane-cli's usage error, in its words.
-                result.set("error", "'" + Shown(query) + "' is not a hexadecimal value such as '#2C5'");
+                result.set("error", Shown(korvane::NotAValue(query)));
                 return result;
             }
-            entries = lookup.ByValue(value);
+            answer = korvane::FindByValue(lookup, *value);
         } else {
-            entries = lookup.ByName(query);
+            answer = korvane::FindByName(lookup, query);
         }
-        std::vector<std::string> found;
-        for (const korvane::TableEntry& entry : entries)
-            found.push_back(korvane::DefLine(entry.name, entry.value));
-        if (entries.empty())
-            result.set("error", Shown(name) + ": " + Shown(query) + ": " +
-                                    (byValue ? "Aucune entrée de cette valeur." : "Aucune entrée de ce nom."));
+        if (answer.missing)
+            result.set("error", Shown(name) + ": " + Shown(query) + ": " + answer.missing);
         else
-            result.set("found", Bytes(ShownLines(found)));
+            result.set("found", Bytes(ShownLines(answer.lines)));
     } catch (const platform::Exception& e) {
         result.set("error", Refusal(name, e));
     }

@@ -1,0 +1,90 @@
+// The steps of convert, check and find that korvane-cli and the page both
+// take: what each finds, in structured form, for each front end to show
+// in its own way.
+#pragma once
+
+#include "composer.h"
+#include "layout.h"
+#include "textfile.h"
+#include "verify.h"
+
+#include "SysUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class TableLookup;
+
+// What a refusal of the table code says; a table the reader refuses is
+// named by the front end, not by the reader's words.
+std::string RefusalText(const platform::Exception& e);
+
+enum class NoticeKind {
+    Misread,  // the text checker's finding of a line stored otherwise than it reads
+    Cut,      // a line longer than the filter keeps
+    Empty,    // no definition line: line 0
+};
+
+// A line convert warns about, or refuses under --strict.
+struct Notice {
+    std::size_t line;  // 0 for the whole text
+    NoticeKind kind;
+    std::string warning;
+    std::string error;  // the words of the refusal
+};
+
+struct Converted {
+    ComposedTable table;
+    std::size_t notices = 0;
+};
+
+// convert on a text read: ETableError for a table given as a text, each
+// notice told as it is found, then the table composed (or its refusal).
+Converted ConvertText(const DefinitionText& text, const std::function<void(const Notice&)>& tell);
+
+// How much check reads of a file first: one byte past the largest table.
+inline constexpr std::size_t kCheckHead = layout::kMaxTableFileSize;
+
+// A check finding, of a table (where is a nibble) or of a text (a line).
+struct CheckFinding {
+    bool inTable;
+    Finding finding;
+};
+
+// What follows the file's name in check's line for a finding:
+// ": nibble N: …", ":LINE: …" or ": …".
+std::string Located(const CheckFinding& f);
+
+using PieceFeed = std::function<void(std::string_view)>;
+
+// check on one file, from its head read up to kCheckHead. When the head is
+// the start of a longer text, readRest is called with the head's length and
+// a feed for the pieces past it. pieceDone follows each piece checked.
+void CheckInput(std::string head, const std::function<void(const CheckFinding&)>& report,
+                const std::function<void(std::size_t, const PieceFeed&)>& readRest,
+                const std::function<void()>& pieceDone);
+
+// A text file read again from its start, in pieces, past its first skip bytes.
+void ReadTextFileFrom(const std::string& path, std::size_t skip, const PieceFeed& feed);
+
+// "#2C5" or "2c5": up to eight hexadecimal digits.
+std::optional<std::uint32_t> ParseValue(const std::string& text);
+// The refusal of a value ParseValue does not take.
+std::string NotAValue(const std::string& text);
+
+// find's answer for one name or value: its definition lines, or why none.
+struct FindAnswer {
+    std::vector<std::string> lines;
+    const char* missing = nullptr;  // set when lines is empty
+};
+FindAnswer FindByName(TableLookup& lookup, const std::string& name);
+FindAnswer FindByValue(TableLookup& lookup, std::uint32_t value);
+
+}  // namespace korvane

@@ -1,0 +1,98 @@
+// io/operations: the steps korvane-cli and the page share, called directly.
+#include "lookup.h"
+#include "operations.h"
+#include "support.h"
+#include "tableerror.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+std::vector<korvane::Notice> NoticesOf(const std::string& text, korvane::Converted* converted = nullptr)
+{
+    ScratchFolder folder;
+    WriteFile(folder.Path("t.txt"), text);
+    std::vector<korvane::Notice> notices;
+    korvane::Converted c = korvane::ConvertText(korvane::ReadDefinitionText(folder.Path("t.txt")),
+                                                [&](const korvane::Notice& n) { notices.push_back(n); });
+    if (converted)
+        *converted = std::move(c);
+    return notices;
+}
+
+}  // namespace
+
+TEST(Operations, ConvertTellsEachNoticeWithItsLineAndKind)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::pair<std::size_t, korvane::NoticeKind>> notices;
+    };
+    const std::string longComment(5000, 'c');
+    const std::vector<Case> cases{
+        {"=A\tEQU #1 *\n", {}},
+        {"* a comment\n", {{0, korvane::NoticeKind::Empty}}},
+        {"=A\tEQU #1 *\n=B\tXX #2\n", {{2, korvane::NoticeKind::Misread}}},
+        {"=A\tEQU #1 *\n=C\tEQU #2 *" + longComment + "\n", {{2, korvane::NoticeKind::Cut}}},
+    };
+    for (const Case& c : cases) {
+        korvane::Converted converted;
+        const std::vector<korvane::Notice> notices = NoticesOf(c.text, &converted);
+        std::vector<std::pair<std::size_t, korvane::NoticeKind>> got;
+        for (const korvane::Notice& n : notices)
+            got.emplace_back(n.line, n.kind);
+        EXPECT_EQ(got, c.notices) << c.text.substr(0, 40);
+        EXPECT_EQ(converted.notices, c.notices.size());
+    }
+    const std::vector<korvane::Notice> empty = NoticesOf("");
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(empty[0].warning, "aucune ligne de définition, la table écrite est vide");
+    EXPECT_EQ(empty[0].error, "aucune ligne de définition");
+}
+
+TEST(Operations, ConvertRefusesATableGivenAsText)
+{
+    EXPECT_THROW(NoticesOf(TableFrom({"=A\tEQU #1 *"})), korvane::ETableError);
+}
+
+TEST(Operations, CheckReadsALongTextPastItsHead)
+{
+    // A finding on the text's last line, which the head does not hold.
+    const std::string text = "* " + std::string(korvane::kCheckHead, 'c') + "\n=A\tEQU #1 *\n=B\tXX #2\n";
+    const std::string head = text.substr(0, korvane::kCheckHead + 1);
+    std::size_t skipped = 0;
+    int pieces = 0;
+    std::vector<std::string> found;
+    korvane::CheckInput(
+        head, [&](const korvane::CheckFinding& f) { found.push_back(korvane::Located(f)); },
+        [&](std::size_t skip, const korvane::PieceFeed& feed) {
+            skipped = skip;
+            feed(std::string_view(text).substr(skip));
+        },
+        [&] { ++pieces; });
+    EXPECT_EQ(skipped, head.size());
+    EXPECT_EQ(pieces, 2);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.back().rfind(":3: ", 0), 0u) << found.back();
+}
+
+TEST(Operations, ValuesAndLookups)
+{
+    const std::vector<std::pair<std::string, std::optional<std::uint32_t>>> values{
+        {"#2C5", 0x2C5}, {"2c5", 0x2C5}, {"#FFFFFFFF", 0xFFFFFFFF}, {"#", std::nullopt},
+        {"", std::nullopt}, {"#123456789", std::nullopt}, {"#2G", std::nullopt}, {"-1", std::nullopt}};
+    for (const auto& [text, value] : values)
+        EXPECT_EQ(korvane::ParseValue(text), value) << text;
+
+    const std::string bytes = TableFrom({"=A\tEQU #5 *", "=B\tEQU #5 *"});
+    korvane::TableLookup lookup(bytes, "t.hp");
+    EXPECT_EQ(korvane::FindByValue(lookup, 5).lines.size(), 2u);
+    EXPECT_EQ(korvane::FindByName(lookup, "A").missing, nullptr);
+    EXPECT_STREQ(korvane::FindByName(lookup, "C").missing, "Aucune entrée de ce nom.");
+    EXPECT_STREQ(korvane::FindByValue(lookup, 6).missing, "Aucune entrée de cette valeur.");
+}
