@@ -7,7 +7,7 @@
 
 namespace platform::native {
 
-std::wstring Wide(const std::string& path)
+std::wstring Wide(std::string_view path)
 {
     if (path.empty())
         return {};
@@ -17,7 +17,7 @@ std::wstring Wide(const std::string& path)
     return wide;
 }
 
-std::string Utf8(const std::wstring& wide)
+std::string Utf8(std::wstring_view wide)
 {
     if (wide.empty())
         return {};

@@ -1,16 +1,19 @@
 // What the Windows files of the file layer share among themselves.
 #pragma once
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace platform::native {
 
 // Paths are UTF-8 in the code and UTF-16 at the system.
-std::wstring Wide(const std::string& path);
-std::string Utf8(const std::wstring& wide);
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
 // The whole path of a name, for calls that take the folder from it: Wine's
 // ReplaceFile finds no folder in a bare "t.hp". The name itself when the
 // system cannot say.

@@ -8,15 +8,16 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
+#include "windows/Windows.h"
 
 #include <string>
 #include <string_view>
 
 namespace platform::win32 {
 
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
+// The file layer's conversions, for captions and texts too.
+using native::Utf8;
+using native::Wide;
 
 // A font of the face and character height in pixels; nullptr when the face is empty.
 HFONT CreateDesignFont(const char* face, int pixelSize);
