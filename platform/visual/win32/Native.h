@@ -1,5 +1,5 @@
-// The back end's own helpers: text between UTF-8, ISO-8859-1 and Windows'
-// UTF-16, and the fonts a description names.
+// The back end's own helpers: text between UTF-8 and Windows' UTF-16, and
+// the fonts a description names.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
