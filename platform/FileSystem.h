@@ -13,6 +13,10 @@
 
 namespace platform::native {
 
+// How many fresh names a temporary file is given before its folder is
+// taken to refuse new files.
+inline constexpr int kMostNameAttempts = 100;
+
 using Handle = std::intptr_t;  // a descriptor, or a HANDLE
 inline constexpr Handle kClosed = -1;
 

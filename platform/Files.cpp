@@ -30,7 +30,6 @@ namespace {
 
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomLetters = 6;
-constexpr int kMostNameAttempts = 100;
 
 // A name no file is likely to have, which says whose it is: the target's,
 // hidden, and six letters.
@@ -175,7 +174,7 @@ void TReplacingFile::Open()
     }
     int error = 0;
     native::Handle handle = native::CreateUnnamed(target, error);
-    for (int attempt = 0; handle == native::kClosed && attempt < kMostNameAttempts
+    for (int attempt = 0; handle == native::kClosed && attempt < native::kMostNameAttempts
          && (attempt == 0 ? native::NoUnnamedFiles(error) : native::AlreadyExists(error)); ++attempt) {
         const std::string name = TemporaryName(target.path);
         handle = native::CreateNamed(name, target, state->slot, error);

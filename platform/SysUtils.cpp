@@ -41,12 +41,8 @@ ELinkRefusedError::ELinkRefusedError(const std::string& path, const std::string&
                   link == path ? std::optional(FileFault{iocode::kAccessDenied, 0, link, PathCause::ForeignLink})
                                : std::nullopt) {}
 
-EFOpenError::EFOpenError(const std::string& path) : EStreamError("Ne peut ouvrir le fichier " + path) {}
-
 EFOpenError::EFOpenError(const std::string& path, FileFault why)
     : EStreamError("Ne peut ouvrir le fichier " + path, std::move(why)) {}
-
-EFCreateError::EFCreateError(const std::string& path) : EStreamError("Ne peut créer le fichier " + path) {}
 
 EFCreateError::EFCreateError(const std::string& path, FileFault why)
     : EStreamError("Ne peut créer le fichier " + path, std::move(why)) {}
@@ -64,8 +60,8 @@ std::string ErrorText(const Exception& e, Detail detail)
     case PathCause::IsFolder: return "Est un dossier, pas un fichier";
     case PathCause::MissingFolder: return "Dossier introuvable";
     case PathCause::FolderDenied: return "Accès au dossier refusé";
-    case PathCause::MissingFile: return "Fichier introuvable";
-    case PathCause::FileDenied: return "Accès au fichier refusé";
+    case PathCause::MissingFile: return InOutErrorMessage(iocode::kFileNotFound);
+    case PathCause::FileDenied: return InOutErrorMessage(iocode::kAccessDenied);
     case PathCause::ForeignLink: return std::string("Ne suit pas le lien symbolique") + kForeignLink;
     case PathCause::Unknown: break;
     }

@@ -95,13 +95,11 @@ public:
 
 class EFOpenError : public EStreamError {
 public:
-    explicit EFOpenError(const std::string& path);
     EFOpenError(const std::string& path, FileFault why);
 };
 
 class EFCreateError : public EStreamError {
 public:
-    explicit EFCreateError(const std::string& path);
     EFCreateError(const std::string& path, FileFault why);
 };
 

@@ -26,7 +26,6 @@ public:
     // Every nibble of the data after the header.
     std::string_view Digits() const { return digits_; }
     std::size_t Data() const { return digits_.size(); }
-    const std::string& Path() const { return path_; }
     [[noreturn]] void Refuse() const;
 
     std::uint32_t Field(std::size_t at, int width) const { return layout::FieldValue(digits_, at, width); }

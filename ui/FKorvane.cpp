@@ -45,6 +45,30 @@ void CheckOpenable(const std::string& path, Access access)
     throw platform::EStreamError("Ne peut ouvrir " + path + " : ce n'est pas un fichier ordinaire");
 }
 
+// The file a command line names, as a full path, or nothing. Every argument
+// after the program's name is taken as it stands, bytes and all: the first
+// is the file, even when it begins with "-", except that a leading "--" is
+// skipped.
+std::string CommandLineFile(const std::vector<std::string>& arguments)
+{
+    std::size_t first = 1;
+    if (first < arguments.size() && arguments[first] == "--")
+        ++first;
+    if (first >= arguments.size())
+        return {};
+    // A full path, as the open dialog gives.
+    std::error_code error;
+    const fs::path full = fs::absolute(NativePath(arguments[first]), error);
+    if (error)
+        return arguments[first];
+#ifdef _WIN32
+    const std::u8string bytes = full.u8string();
+    return std::string(bytes.begin(), bytes.end());
+#else
+    return full.string();
+#endif
+}
+
 }  // namespace
 
 TForm1::TForm1() : TForm(form_description::kForm1)
@@ -150,31 +174,10 @@ void TForm1::DumpStructure(const std::string& path)
 void TForm1::OpenFile(const std::string& path)
 {
     OpenDialog1->setFileName(path);
-    CheckOpenable(path, Access::Read);
     if (korvane::FileStartsAsTable(path))
         LoadTableFile(path);
     else
         OpenTextFile(path);
-}
-
-std::string CommandLineFile(const std::vector<std::string>& arguments)
-{
-    std::size_t first = 1;
-    if (first < arguments.size() && arguments[first] == "--")
-        ++first;
-    if (first >= arguments.size())
-        return {};
-    // A full path, as the open dialog gives.
-    std::error_code error;
-    const fs::path full = fs::absolute(NativePath(arguments[first]), error);
-    if (error)
-        return arguments[first];
-#ifdef _WIN32
-    const std::u8string bytes = full.u8string();
-    return std::string(bytes.begin(), bytes.end());
-#else
-    return full.string();
-#endif
 }
 
 void TForm1::OpenCommandLine(const std::vector<std::string>& arguments)

@@ -42,8 +42,3 @@ public:
     void OpenCommandLine(const std::vector<std::string>& arguments);
 };
 
-// The file a command line names, as a full path, or nothing. Every argument
-// after the program's name is taken as it stands, bytes and all: the first
-// is the file, even when it begins with "-", except that a leading "--" is
-// skipped.
-std::string CommandLineFile(const std::vector<std::string>& arguments);

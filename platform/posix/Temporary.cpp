@@ -180,7 +180,7 @@ int PutInPlace(Handle& handle, std::string& temporary, int& slot, const Target& 
         // linkat cannot replace a file: a name of its own, then the rename.
         std::string name;
         int error = EEXIST;
-        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        for (int attempt = 0; attempt < kMostNameAttempts && error == EEXIST; ++attempt) {
             name = newName();
             error = LinkUnnamed(fd, name);
         }

@@ -39,15 +39,12 @@ public:
     // Windows has no desktop entries; the icon is the program's resource.
     void SetDesktopEntry(const std::string&) {}
 
-    // The program file's name without its extension: the error box's caption.
-    const std::wstring& Title() const { return title_; }
-
     // The first form shown; closing it ends the message loop.
     TForm* MainForm() const { return mainForm_; }
     void SetMainForm(TForm* form);
 
 private:
-    std::wstring title_;
+    std::wstring title_;  // the program file's name without its extension: the error box's caption
     TForm* mainForm_ = nullptr;
     void* postWindow_ = nullptr;  // a message-only window that runs what Post queues
 };
@@ -73,10 +70,10 @@ public:
 
     void* Handle() const { return handle_; }
 
-    // Windows' procedure for forms; public for the back end's own use.
+private:
+    // Windows' procedure for forms.
     struct Procedure;
 
-private:
     void* handle_ = nullptr;
     void* font_ = nullptr;
     void* focus_ = nullptr;  // the control that has the focus, or had it last
