@@ -82,13 +82,20 @@ void QuickSort(std::vector<T>& items, int lo, int hi, Compare& compare)
 }
 }  // namespace detail
 
-// Sorts items in place by compare (negative, zero or positive), leaving
-// tied items where the procedure above puts them.
+// Sorts items[first, last) in place by compare (negative, zero or
+// positive), leaving tied items where the procedure above puts them: as
+// they would stand had the range been sorted on its own.
+template <class T, class Compare>
+void QuickSort(std::vector<T>& items, std::size_t first, std::size_t last, Compare compare)
+{
+    if (first < last)
+        detail::QuickSort(items, static_cast<int>(first), static_cast<int>(last) - 1, compare);
+}
+
 template <class T, class Compare>
 void QuickSort(std::vector<T>& items, Compare compare)
 {
-    if (!items.empty())
-        detail::QuickSort(items, 0, static_cast<int>(items.size()) - 1, compare);
+    QuickSort(items, 0, items.size(), compare);
 }
 
 }  // namespace korvane

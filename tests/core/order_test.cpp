@@ -24,8 +24,16 @@ TEST(QuickSort, LeavesTiedItemsWhereItsPartitioningPutsThem)
         std::vector<int> items;
         for (int i = 0; i < c.count; ++i)
             items.push_back(i);
+        // A range of a larger array, as the writer sorts each bucket list,
+        // ends as the same items sorted on their own.
+        std::vector<int> within{-1, -1};
+        within.insert(within.end(), items.begin(), items.end());
+        within.push_back(-1);
         QuickSort(items, [](int, int) { return 0; });
         EXPECT_EQ(items, c.order) << c.count << " items";
+        QuickSort(within, 2, within.size() - 1, [](int, int) { return 0; });
+        EXPECT_EQ(std::vector<int>(within.begin() + 2, within.end() - 1), c.order) << c.count << " items in a range";
+        EXPECT_EQ(within.back(), -1);
     }
 }
 
