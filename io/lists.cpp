@@ -24,9 +24,10 @@ platform::TStringList ToList(std::vector<std::string>&& lines)
     return list;
 }
 
-ComposedTable ComposeTable(const platform::TStringList& lines, const std::vector<std::size_t>* lineNumbers)
+ComposedTable ComposeTable(const platform::TStringList& lines, const std::vector<std::size_t>* lineNumbers,
+                           LineNotes* notes)
 {
-    return ComposeTable(LineViews(lines), lineNumbers);
+    return ComposeTable(LineViews(lines), lineNumbers, notes);
 }
 
 ComposedTable ComposeTable(const platform::TStrings& lines)

@@ -16,7 +16,8 @@ namespace korvane {
 std::vector<std::string_view> LineViews(const platform::TStringList& lines);
 platform::TStringList ToList(std::vector<std::string>&& lines);
 
-ComposedTable ComposeTable(const platform::TStringList& lines, const std::vector<std::size_t>* lineNumbers = nullptr);
+ComposedTable ComposeTable(const platform::TStringList& lines, const std::vector<std::size_t>* lineNumbers = nullptr,
+                           LineNotes* notes = nullptr);
 long ObjectLength(const platform::TStringList& lines);
 // Lines of any other list, copied once.
 ComposedTable ComposeTable(const platform::TStrings& lines);

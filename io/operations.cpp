@@ -9,6 +9,7 @@
 #include "Files.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace korvane {
@@ -24,29 +25,55 @@ Converted ConvertText(const DefinitionText& text, const std::function<void(const
 {
     if (StartsAsTable(text.start))
         throw ETableError("Est une table, pas un texte de définitions (load la lit).");
+    std::vector<std::size_t> numbers;
+    numbers.reserve(text.places.size());
+    for (const LinePlace& place : text.places)
+        numbers.push_back(place.number);
+    // The writer notes what the warnings need as it composes, where equal
+    // names already meet: a separate check of each line cost convert a
+    // millisecond on the largest list (docs/performance.md).
     Converted converted;
+    LineNotes notes;
+    std::exception_ptr refused;
+    try {
+        converted.table = ComposeTable(text.lines, &numbers, &notes);
+    } catch (const ETableError&) {
+        refused = std::current_exception();  // told after the warnings, as the last word
+    }
+
     auto notice = [&](Notice&& n) {
         ++converted.notices;
         tell(n);
     };
-    TextChecker checker([&](Finding&& f) {
-        if (f.kind == FindingKind::Misread)
-            notice({f.where, NoticeKind::Misread, f.message, f.message});
-    });
-    std::vector<std::size_t> numbers;
-    for (int i = 0; i < text.lines.Count(); ++i) {
-        const LinePlace& place = text.places[static_cast<std::size_t>(i)];
-        numbers.push_back(place.number);
-        if (place.cut) {
+    const FindingSink misread = [&](Finding&& f) { notice({f.where, NoticeKind::Misread, f.message, f.message}); };
+    auto nextMisread = notes.misread.begin();
+    auto nextRepeated = notes.repeated.begin();
+    for (std::size_t i = 0; i < text.places.size(); ++i) {
+        const bool isMisread = nextMisread != notes.misread.end() && *nextMisread == i;
+        const bool isRepeated = nextRepeated != notes.repeated.end() && nextRepeated->first == i;
+        if (!text.places[i].cut && !isMisread && !isRepeated)
+            continue;
+        const std::size_t number = numbers[i];
+        const std::string& line = text.lines.Strings(static_cast<int>(i));
+        if (text.places[i].cut) {
             const std::string cut = "ligne coupée à " + std::to_string(kMaxLineLength) + " caractères";
-            notice({place.number, NoticeKind::Cut, cut, cut});
+            notice({number, NoticeKind::Cut, cut, cut});
         }
-        checker.Check(text.lines.Strings(i), {place.number, false});  // its cut is told above
+        if (isMisread) {
+            FindMisreadings(line, NameIn(line), ValueTextFrom(line, 0), number, misread);
+            ++nextMisread;
+        }
+        if (isRepeated) {
+            const std::string again = NameDefinedAgain(NameIn(line), numbers[nextRepeated->second]);
+            notice({number, NoticeKind::Misread, again, again});
+            ++nextRepeated;
+        }
     }
     if (text.lines.Count() == 0)
         notice({0, NoticeKind::Empty, "aucune ligne de définition, la table écrite est vide",
                 "aucune ligne de définition"});
-    converted.table = ComposeTable(text.lines, &numbers);
+    if (refused)
+        std::rethrow_exception(refused);
     return converted;
 }
 

@@ -27,6 +27,40 @@ static_assert(kMaxNameLength <= 0xFFFF && kBuckets <= 0x100);
 // Entry numbers and record offsets stay below the object's length.
 static_assert(kMaxObjectNibbles <= 0xFFFFFFFF);
 
+// Each line whose name an earlier line has, with the first such line, in
+// line order. Equal names have equal keys, so they stand in one run of
+// equal keys of a sorted bucket list; names longer than the key's prefix
+// may share a run without being equal, so a run is sorted by name.
+void NoteRepeatedNames(std::span<const std::string_view> lines, const Entry* e, const std::vector<std::uint32_t>& bucketed,
+                       const std::size_t* bucketStart, std::vector<std::pair<std::uint32_t, std::uint32_t>>& repeated)
+{
+    std::vector<std::uint32_t> run;
+    for (int b = 0; b < kBuckets; ++b) {
+        for (std::size_t k = bucketStart[b]; k < bucketStart[b + 1];) {
+            const Entry& key = e[bucketed[k]];
+            std::size_t m = k + 1;
+            while (m < bucketStart[b + 1] && e[bucketed[m]].prefix == key.prefix && e[bucketed[m]].length == key.length)
+                ++m;
+            if (m - k > 1) {
+                run.assign(bucketed.begin() + static_cast<std::ptrdiff_t>(k),
+                           bucketed.begin() + static_cast<std::ptrdiff_t>(m));
+                std::sort(run.begin(), run.end(), [&](std::uint32_t x, std::uint32_t y) {
+                    const std::string_view a = NameIn(lines[x]), c = NameIn(lines[y]);
+                    return a != c ? a < c : x < y;
+                });
+                for (std::size_t first = 0, j = 1; j < run.size(); ++j) {
+                    if (NameIn(lines[run[j]]) != NameIn(lines[run[first]]))
+                        first = j;
+                    else
+                        repeated.emplace_back(run[j], run[first]);
+                }
+            }
+            k = m;
+        }
+    }
+    std::sort(repeated.begin(), repeated.end());
+}
+
 }  // namespace
 
 long ObjectLength(std::span<const std::string_view> lines)
@@ -37,15 +71,17 @@ long ObjectLength(std::span<const std::string_view> lines)
     return static_cast<long>(layout::ObjectLength(lines.size(), nameBytes));
 }
 
-ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::vector<std::size_t>* lineNumbers)
+ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::vector<std::size_t>* lineNumbers,
+                           LineNotes* notes)
 {
     // Names and values first, so that nothing the fields cannot hold is
     // written anywhere: the format has no room for it.
     const int n = static_cast<int>(lines.size());
     const auto count = static_cast<std::size_t>(n);
     std::vector<Entry> entries(count);
-    int bucketSizes[kBuckets] = {};
+    std::size_t bucketSizes[kBuckets] = {};
     std::size_t nameBytes = 0;
+    std::string refusal;  // of the first line the format cannot hold
     for (int i = 0; i < n; ++i) {
         const std::string_view line = lines[static_cast<std::size_t>(i)];
         Entry& entry = entries[static_cast<std::size_t>(i)];
@@ -53,12 +89,18 @@ ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::v
         // In a line that begins with "=", "EQU #" cannot start before the
         // name's last two characters: its space would have ended the name.
         const bool kept = !line.empty() && line[0] == '=';
-        entry.value = ValueFrom(line, kept && name.size() > 2 ? name.size() - 2 : 0);
-        const std::size_t number = lineNumbers ? (*lineNumbers)[static_cast<std::size_t>(i)] : static_cast<std::size_t>(i) + 1;
-        if (entry.value > kMaxValue)
-            throw ETableError(limits::OnLine(number, limits::ValueTooLarge(entry.value)));
-        if (name.size() > kMaxNameLength)
-            throw ETableError(limits::OnLine(number, limits::NameTooLong(name.size())));
+        const ValueText value = ValueTextFrom(line, kept && name.size() > 2 ? name.size() - 2 : 0);
+        entry.value = value.value;
+        if (notes && !ReadsAsWritten(line, name.size(), value))
+            notes->misread.push_back(static_cast<std::uint32_t>(i));
+        if (refusal.empty() && (entry.value > kMaxValue || name.size() > kMaxNameLength)) {
+            const std::size_t number =
+                lineNumbers ? (*lineNumbers)[static_cast<std::size_t>(i)] : static_cast<std::size_t>(i) + 1;
+            refusal = limits::OnLine(number, entry.value > kMaxValue ? limits::ValueTooLarge(entry.value)
+                                                                     : limits::NameTooLong(name.size()));
+            if (!notes)
+                throw ETableError(refusal);
+        }
         nameBytes += name.size();
         entry.length = static_cast<std::uint16_t>(name.size());
         entry.prefix = BucketKeyOf(name).prefix;
@@ -66,8 +108,38 @@ ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::v
         ++bucketSizes[entry.bucket];
     }
     const std::size_t t = layout::ObjectLength(count, nameBytes);
-    if (t > kMaxObjectNibbles)
-        throw ETableError(limits::Sentence(limits::TableTooLong(t)));
+    auto refuse = [&] {
+        if (!refusal.empty())
+            throw ETableError(refusal);
+        if (t > kMaxObjectNibbles)
+            throw ETableError(limits::Sentence(limits::TableTooLong(t)));
+    };
+    if (!notes)
+        refuse();
+
+    // The bucket lists, one after another in one array, each in line order
+    // and then sorted in place. Equal names meet in a run of equal keys
+    // there, which is where the notes find them.
+    const Entry* const e = entries.data();
+    std::size_t bucketStart[kBuckets + 1] = {};
+    for (int b = 0; b < kBuckets; ++b)
+        bucketStart[b + 1] = bucketStart[b] + bucketSizes[b];
+    std::vector<std::uint32_t> bucketed(count);
+    {
+        std::size_t next[kBuckets];
+        std::copy(bucketStart, bucketStart + kBuckets, next);
+        for (int i = 0; i < n; ++i)
+            bucketed[next[e[i].bucket]++] = static_cast<std::uint32_t>(i);
+    }
+    auto inBucket = [e](std::uint32_t a, std::uint32_t b) {
+        return CompareInBucket({e[a].length, e[a].prefix}, {e[b].length, e[b].prefix});
+    };
+    for (int b = 0; b < kBuckets; ++b)
+        QuickSort(bucketed, bucketStart[b], bucketStart[b + 1], inBucket);
+    if (notes) {
+        NoteRepeatedNames(lines, e, bucketed, bucketStart, notes->repeated);
+        refuse();
+    }
 
     // The working text sits right after the file header in the result and
     // is packed in place, so the file's bytes need no buffer of their own.
@@ -82,9 +154,6 @@ ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::v
     const std::size_t base = RecordBaseAt(count);
     text[base] = kRecordBase;
 
-    std::vector<std::uint32_t> buckets[kBuckets];
-    for (int b = 0; b < kBuckets; ++b)
-        buckets[b].reserve(static_cast<std::size_t>(bucketSizes[b]));
     std::uint32_t r = kFirstRecordOffset;
     for (int i = 0; i < n; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
@@ -96,7 +165,6 @@ ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::v
         for (std::size_t k = 0; k < name.size(); ++k)
             PutField(record + RecordLength(k), static_cast<unsigned char>(name[k]), kByteWidth);
         r += static_cast<std::uint32_t>(RecordLength(name.size()));
-        buckets[entry.bucket].push_back(static_cast<std::uint32_t>(i));
     }
 
     // The entries stand in for the names list: each holds its value and
@@ -104,16 +172,11 @@ ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::v
     // Each key of the value sort carries its value above its entry number,
     // so a comparison reads no other memory (docs/performance.md); the sort
     // moves keys by comparison results alone, so the order is the same.
-    const Entry* const e = entries.data();
     std::vector<ValueKey> all;
     all.reserve(count);
     for (int i = 0; i < n; ++i)
         all.push_back(ValueKeyOf(e[i].value, static_cast<std::uint32_t>(i)));
     QuickSort(all, [](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
-    for (auto& bucket : buckets)
-        QuickSort(bucket, [e](std::uint32_t a, std::uint32_t b) {
-            return CompareInBucket({e[a].length, e[a].prefix}, {e[b].length, e[b].prefix});
-        });
 
     PutField(text + kSizeAt, static_cast<std::uint32_t>(t - kSizeAt), kSizeWidth);
 
@@ -121,8 +184,8 @@ ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::v
     for (int b = 0; b < kBuckets; ++b) {
         const std::size_t slot = SlotAt(b);
         PutField(text + slot, static_cast<std::uint32_t>(p - slot), kSlotWidth);
-        for (const std::uint32_t i : buckets[b]) {
-            PutField(text + p, e[i].offset, kOffsetWidth);
+        for (std::size_t k = bucketStart[b]; k < bucketStart[b + 1]; ++k) {
+            PutField(text + p, e[bucketed[k]].offset, kOffsetWidth);
             p += kOffsetWidth;
         }
         std::copy(kTerminator.begin(), kTerminator.end(), text + p);
@@ -141,7 +204,7 @@ ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::v
     table.bytes.resize(header + packed);
     for (int b = 0; b < kBuckets; ++b) {
         table.moyenne += ' ';
-        table.moyenne += std::to_string(buckets[b].size());
+        table.moyenne += std::to_string(bucketSizes[b]);
     }
     return table;
 }

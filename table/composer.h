@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -22,10 +23,20 @@ struct ComposedTable {
     std::string moyenne;  // entries per bucket, each count after a space
 };
 
+// What convert warns of, noted while the table is composed: the lines that
+// do not read as written (ReadsAsWritten), and each line that defines a
+// name again, with the first line of that name; both by place in lines, in
+// line order.
+struct LineNotes {
+    std::vector<std::uint32_t> misread;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated;
+};
+
 // Raises ETableError for the first line the format cannot hold, giving its
-// number in lineNumbers when given, else its place in lines from 1.
+// number in lineNumbers when given, else its place in lines from 1. With
+// notes, it raises it only once the notes are complete.
 ComposedTable ComposeTable(std::span<const std::string_view> lines,
-                           const std::vector<std::size_t>* lineNumbers = nullptr);
+                           const std::vector<std::size_t>* lineNumbers = nullptr, LineNotes* notes = nullptr);
 
 // The object's length in nibbles for these lines.
 long ObjectLength(std::span<const std::string_view> lines);

@@ -23,6 +23,17 @@ struct ValueText {
 // The same for the first "EQU #" that starts at or after from.
 ValueText ValueTextFrom(std::string_view line, std::size_t from);
 
+// Whether a line's entry is what it plainly says: it has a name, and after
+// its "EQU #" one to eight hexadecimal digits that end their word. Inline:
+// the writer asks it of every line it composes.
+inline bool ReadsAsWritten(std::string_view line, std::size_t nameLength, const ValueText& value)
+{
+    if (nameLength == 0 || value.keyword == std::string_view::npos || value.digits == 0 || value.digits > 8)
+        return false;
+    const std::size_t end = value.keyword + kValueKeyword.size() + value.digits;
+    return end == line.size() || line[end] == '\t' || line[end] == ' ';
+}
+
 // The characters after the line's first "=" up to a tab, a space or the end.
 std::string DefName(std::string_view line);
 // The hexadecimal digits of either case after the first "EQU #", 0 without one.

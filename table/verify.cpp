@@ -233,37 +233,48 @@ std::vector<Finding> VerifyTable(std::string_view fileBytes)
 
 TextChecker::TextChecker(FindingSink sink) : sink_(std::move(sink)), length_(ObjectLength(0, 0)) {}
 
+void FindMisreadings(std::string_view line, std::string_view name, const ValueText& value, std::size_t number,
+                     const FindingSink& sink)
+{
+    if (ReadsAsWritten(line, name.size(), value))
+        return;
+    auto report = [&](std::string message) { sink({number, std::move(message), FindingKind::Misread}); };
+    if (name.empty())
+        report("le nom est vide");
+    if (value.keyword == std::string_view::npos) {
+        report("pas de « " + std::string(kValueKeyword) + " » : la valeur lue est 0");
+        return;
+    }
+    const std::size_t digitsAt = value.keyword + kValueKeyword.size();
+    const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
+    if (value.digits == 0 || digitsAt + value.digits < tokenEnd)
+        report("la valeur « " + EscapeControlText(line.substr(digitsAt, tokenEnd - digitsAt)) +
+               " » n'est pas toute en chiffres hexadécimaux : elle est lue " + Hex(value.value));
+    if (value.digits > 8)
+        report("la valeur a " + Number(value.digits) + " chiffres : seuls les 8 derniers comptent, elle est lue " +
+               Hex(value.value));
+}
+
+std::string NameDefinedAgain(std::string_view name, std::size_t firstLine)
+{
+    return "le nom " + EscapeControlText(name) + " est déjà défini ligne " + Number(firstLine);
+}
+
 void TextChecker::Check(std::string_view line, LinePlace place)
 {
     auto report = [&](FindingKind kind, std::string message) { sink_({place.number, std::move(message), kind}); };
     if (place.cut)
         report(FindingKind::Misread, "ligne coupée à " + Number(kMaxLineLength) + " caractères, sa fin est perdue");
 
-    const std::string name = DefName(line);
+    const std::string_view name = NameIn(line);
     const ValueText valueText = ValueTextFrom(line, 0);
-    const std::uint32_t value = valueText.value;
-    if (name.empty())
-        report(FindingKind::Misread, "le nom est vide");
     if (name.size() > kMaxNameLength)
         report(FindingKind::Refused, limits::NameTooLong(name.size()));
-
-    if (valueText.keyword == std::string_view::npos) {
-        report(FindingKind::Misread, "pas de « " + std::string(kValueKeyword) + " » : la valeur lue est 0");
-    } else {
-        const std::size_t digitsAt = valueText.keyword + kValueKeyword.size();
-        const std::size_t digits = valueText.digits;
-        const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
-        if (digits == 0 || digitsAt + digits < tokenEnd)
-            report(FindingKind::Misread, "la valeur « " + EscapeControlText(line.substr(digitsAt, tokenEnd - digitsAt)) +
-                                             " » n'est pas toute en chiffres hexadécimaux : elle est lue " + Hex(value));
-        if (digits > 8)
-            report(FindingKind::Misread, "la valeur a " + Number(digits) +
-                                             " chiffres : seuls les 8 derniers comptent, elle est lue " + Hex(value));
-        if (line.find('\t') == std::string_view::npos)
-            report(FindingKind::Style, "pas de tabulation après le nom");
-    }
-    if (value > kMaxValue)
-        report(FindingKind::Refused, limits::ValueTooLarge(value));
+    FindMisreadings(line, name, valueText, place.number, sink_);
+    if (valueText.keyword != std::string_view::npos && line.find('\t') == std::string_view::npos)
+        report(FindingKind::Style, "pas de tabulation après le nom");
+    if (valueText.value > kMaxValue)
+        report(FindingKind::Refused, limits::ValueTooLarge(valueText.value));
 
     length_ += EntryLength(name.size());
     if (length_ > layout::kMaxObjectNibbles) {
@@ -275,8 +286,7 @@ void TextChecker::Check(std::string_view line, LinePlace place)
     }
     const auto [first, added] = names_.emplace(name, place.number);
     if (!added)
-        report(FindingKind::Misread,
-               "le nom " + EscapeControlText(name) + " est déjà défini ligne " + Number(first->second));
+        report(FindingKind::Misread, NameDefinedAgain(name, first->second));
 }
 
 void TextChecker::Finish()

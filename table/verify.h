@@ -8,6 +8,7 @@
 // its input's size.
 #pragma once
 
+#include "definitionline.h"
 #include "definitiontext.h"
 
 #include <cstddef>
@@ -43,6 +44,15 @@ using FindingSink = std::function<void(Finding&&)>;
 // bytes.
 void VerifyTable(std::string_view fileBytes, const FindingSink& sink);
 std::vector<Finding> VerifyTable(std::string_view fileBytes);
+
+// The findings of a kept line whose entry is not what it plainly says,
+// each of kind Misread: an empty name, no "EQU #" (the value is then 0), a
+// value not all hexadecimal digits, more than eight digits. None for a line
+// that ReadsAsWritten.
+void FindMisreadings(std::string_view line, std::string_view name, const ValueText& value, std::size_t number,
+                     const FindingSink& sink);
+// The finding's message for a name that an earlier line defines already.
+std::string NameDefinedAgain(std::string_view name, std::size_t firstLine);
 
 // Checks a text's kept lines one by one, as the filter hands them on, and
 // hands each finding on at once. Names are remembered, for duplicates, only

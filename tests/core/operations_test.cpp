@@ -1,4 +1,5 @@
 // io/operations: the steps korvane-cli and the page share, called directly.
+#include "layout.h"
 #include "lookup.h"
 #include "operations.h"
 #include "support.h"
@@ -6,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 using namespace testing_support;
+using korvane::Finding;
+using korvane::FindingKind;
+using korvane::TextCheck;
 
 namespace {
 
@@ -53,6 +58,63 @@ TEST(Operations, ConvertTellsEachNoticeWithItsLineAndKind)
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_EQ(empty[0].warning, "aucune ligne de définition, la table écrite est vide");
     EXPECT_EQ(empty[0].error, "aucune ligne de définition");
+}
+
+// convert notes its warnings while it composes, where equal names meet in
+// a bucket, and check finds them line by line: on texts full of misread
+// lines, repeated names and distinct long names of one bucket key, both
+// tell the same lines, in line order, refused text or not.
+TEST(Operations, ConvertWarnsOfWhatCheckFindsMisread)
+{
+    // Names of one length, one first eight bytes and one bucket share one
+    // run of equal keys, equal or not.
+    std::vector<std::string> names{"", "A", "B", "AB", "PREFIX__X"};
+    for (char a = 'A'; a <= 'Z' && names.size() < 12; ++a)
+        for (char b = 'A'; b <= 'Z' && names.size() < 12; ++b)
+            if (const std::string name = std::string("PREFIX__") + a + b;
+                korvane::layout::BucketOf(name) == korvane::layout::BucketOf("PREFIX__AA"))
+                names.push_back(name);
+    ASSERT_EQ(names.size(), 12u);
+    std::mt19937 rng(18);
+    auto pick = [&](std::initializer_list<const char*> choices) {
+        return std::string(choices.begin()[rng() % choices.size()]);
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 80);
+        for (int i = 0; i < n; ++i) {
+            const std::string& name = names[rng() % names.size()];
+            const std::string value = rng() % 3 ? "EQU #" + std::to_string(rng() % 100000) + " *"
+                                                : pick({"EQU #12G4", "EQU #123456789", "equ #5", "EQU\t#5", "EQU #",
+                                                        "XX", "EQU #5x *", "EQU #FFFFFF", "EQU #100000"});
+            text += (rng() % 8 == 0 ? "* comment\n=" : "=") + name + pick({"\t", " ", "   "}) + value + "\n";
+        }
+        std::string expected;
+        TextCheck check([&](Finding&& f) {
+            if (f.kind == FindingKind::Misread && f.where > 0)
+                expected += std::to_string(f.where) + ": " + f.message + "\n";
+        });
+        check.Feed(text);
+        check.Finish();
+
+        ScratchFolder folder;
+        WriteFile(folder.Path("t.txt"), text);
+        std::string told;
+        bool refused = false;
+        try {
+            korvane::ConvertText(korvane::ReadDefinitionText(folder.Path("t.txt")), [&](const korvane::Notice& notice) {
+                if (notice.line > 0)
+                    told += std::to_string(notice.line) + ": " + notice.warning + "\n";
+            });
+        } catch (const korvane::ETableError&) {
+            refused = true;
+        }
+        EXPECT_EQ(told, expected) << text;
+        bool tooLarge = false;
+        for (const char* value : {"#FFFFFF", "#100000\n", "#123456789"})
+            tooLarge |= text.find(value) != std::string::npos;
+        EXPECT_EQ(refused, tooLarge) << text;
+    }
 }
 
 TEST(Operations, ConvertRefusesATableGivenAsText)
