@@ -1,11 +1,15 @@
 // Reading a definitions text: the line breaks and the "=" filter agree with
-// a plain reference reading, and every kept line yields a name and a value
-// that its composed line gives back.
+// a plain reference reading, every kept line yields a name and a value
+// that its composed line gives back, and convert warns where check finds a
+// line misread.
 #include "Files.h"
 #include "definitionline.h"
 #include "definitiontext.h"
 #include "fuzz_check.h"
 #include "lists.h"
+#include "operations.h"
+#include "tableerror.h"
+#include "verify.h"
 
 #include <cstdint>
 #include <string>
@@ -89,5 +93,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(korvane::DefName(composed) == name);
         FUZZ_CHECK(korvane::DefValue(composed) == value);
     }
+
+    // convert warns of the lines that check finds misread, and of no other,
+    // in the same order; a cut is worded for each.
+    std::string found;
+    bool isText = true;
+    korvane::TextCheck check([&](korvane::Finding&& f) {
+        isText &= f.message.rfind("ni une table", 0) != 0;
+        if (f.kind == korvane::FindingKind::Misread && f.where > 0 && f.message.rfind("ligne coupée", 0) != 0)
+            found += std::to_string(f.where) + ": " + f.message + "\n";
+    });
+    check.Feed(text);
+    check.Finish();
+    std::string told;
+    try {
+        korvane::ConvertText({kept, places, std::string()}, [&](const korvane::Notice& n) {
+            if (n.kind == korvane::NoticeKind::Misread)
+                told += std::to_string(n.line) + ": " + n.warning + "\n";
+        });
+    } catch (const korvane::ETableError&) {
+        // a value or name the format cannot hold: the warnings came first
+    }
+    FUZZ_CHECK(!isText || told == found);
     return 0;
 }
