@@ -3,28 +3,12 @@
 // TABs.
 #include "lists.h"
 #include "commands.h"
-#include "controlbytes.h"
 #include "fields.h"
 #include "structuredump.h"
 
 namespace cli {
 
 namespace {
-
-// A meaning as one column: no TAB or line break of a name may split the
-// line, and on a terminal no control byte may take it over.
-std::string Cell(const std::string& meaning, bool toTerminal)
-{
-    const std::string shown = toTerminal ? korvane::EscapeControlText(meaning) : meaning;
-    std::string cell;
-    for (const char c : shown) {
-        if (c == '\t' || c == '\n' || c == '\r')
-            cell += c == '\t' ? "\\x09" : c == '\n' ? "\\x0A" : "\\x0D";
-        else
-            cell += c;
-    }
-    return cell;
-}
 
 int DumpFields(const std::string& tablePath, const std::string& bytes)
 {
@@ -33,8 +17,7 @@ int DumpFields(const std::string& tablePath, const std::string& bytes)
     try {
         On(tablePath, [&] {
             korvane::ListFields(bytes, tablePath, [&](const korvane::TableField& f) {
-                out += std::to_string(f.offset) + '\t' + std::string(f.digits) + '\t' + f.field + '\t' +
-                       Cell(f.meaning, toTerminal) + '\n';
+                out += korvane::FieldLine(f, toTerminal);
             });
         });
     } catch (const Failure&) {

@@ -1,6 +1,7 @@
 #include "fields.h"
 
 #include "composer.h"
+#include "controlbytes.h"
 #include "layout.h"
 #include "object.h"
 
@@ -125,6 +126,18 @@ void ListFields(std::string_view fileBytes, const std::string& path, const Field
     };
     list();
     RefuseAsTheReaderDoes(object);
+}
+
+std::string FieldLine(const TableField& field, bool escapeControls)
+{
+    std::string line = Number(field.offset) + '\t' + std::string(field.digits) + '\t' + field.field + '\t';
+    for (const char c : escapeControls ? EscapeControlText(field.meaning) : field.meaning) {
+        if (c == '\t' || c == '\n' || c == '\r')
+            line += c == '\t' ? "\\x09" : c == '\n' ? "\\x0A" : "\\x0D";
+        else
+            line += c;
+    }
+    return line + '\n';
 }
 
 TableFigures ReadFigures(std::string_view fileBytes, const std::string& path)

@@ -27,6 +27,13 @@ using FieldSink = std::function<void(const TableField&)>;
 // ENotATable (naming path).
 void ListFields(std::string_view fileBytes, const std::string& path, const FieldSink& sink);
 
+// A field as dump --fields prints it: OFFSET, DIGITS, FIELD and MEANING
+// between TABs, the meaning with each TAB and line break of a name as \x09,
+// \x0A or \x0D so that no name splits its line, and with escapeControls
+// (for a terminal or a page) its control bytes as EscapeControlText gives
+// them.
+std::string FieldLine(const TableField& field, bool escapeControls);
+
 struct TableFigures {
     std::size_t entries = 0;
     std::size_t nibbles = 0;  // the object's length

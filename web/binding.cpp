@@ -143,8 +143,7 @@ val OpenTable(const std::string& name)
     std::string fields;
     try {
         korvane::ListFields(bytes, kInput, [&](const korvane::TableField& f) {
-            fields += std::to_string(f.offset) + '\t' + std::string(f.digits) + '\t' + f.field + '\t' +
-                      korvane::EscapeControlText(f.meaning) + '\n';
+            fields += korvane::FieldLine(f, true);
         });
     } catch (const platform::Exception& e) {
         result.set("fieldsError", Refusal(name, e));

@@ -157,3 +157,24 @@ TEST(ReadFigures, GivesWhatConvertGivesForTheTableItWrote)
     EXPECT_EQ(FiguresText(one), "entries: 1\nnibbles: 612\nbytes: 315\nbuckets:" + buckets + "\n");
     EXPECT_THROW(ReadFigures("HPHP48-S", "t.hp"), ENotATable);
 }
+
+// dump --fields and the page print a field as one line of four columns,
+// whatever bytes a name holds; escaped, no control byte reaches a terminal.
+TEST(FieldLine, KeepsEachFieldOnOneLineOfFourColumns)
+{
+    const struct {
+        std::string meaning;
+        std::string raw, escaped;
+    } cases[] = {
+        {"DUP", "DUP", "DUP"},
+        {"A\tB", "A\\x09B", "A\\x09B"},
+        {"A\nB\rC", "A\\x0AB\\x0DC", "A\\x0AB\\x0DC"},
+        {"X\x1B[2J", "X\x1B[2J", "X\\x1B[2J"},
+        {"\xC3\x89T\xC3\x89", "\xC3\x89T\xC3\x89", "\xC3\x89T\xC3\x89"},
+    };
+    for (const auto& c : cases) {
+        const TableField field{631, "4050", "record 0 name", c.meaning};
+        EXPECT_EQ(FieldLine(field, false), "631\t4050\trecord 0 name\t" + c.raw + "\n") << c.meaning;
+        EXPECT_EQ(FieldLine(field, true), "631\t4050\trecord 0 name\t" + c.escaped + "\n") << c.meaning;
+    }
+}
