@@ -14,13 +14,6 @@ namespace {
 
 std::string Number(std::size_t value) { return std::to_string(value); }
 
-std::string Hex(std::uint32_t value)
-{
-    std::string text = "#";
-    AppendHex(text, value, kValueWidth);
-    return text;
-}
-
 // The reader's refusal, if any, of bytes whose fields have been listed.
 void RefuseAsTheReaderDoes(const TableObject& object)
 {
@@ -53,7 +46,7 @@ std::string Meaning(std::string_view digits, Reading reading)
     const auto width = static_cast<int>(digits.size());
     switch (reading) {
     case Reading::Number: return Number(FieldValue(digits, 0, width));
-    case Reading::Address: return Hex(FieldValue(digits, 0, width));
+    case Reading::Address: return HexValue(FieldValue(digits, 0, width));
     case Reading::Digit: return std::string(digits);
     case Reading::Name: {
         std::string name(digits.size() / kByteWidth, '\0');

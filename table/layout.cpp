@@ -71,6 +71,13 @@ void AppendHex(std::string& text, std::uint32_t value, int minDigits)
     PutHex(text.data() + at, value, minDigits);
 }
 
+std::string HexValue(std::uint32_t value)
+{
+    std::string text = "#";
+    AppendHex(text, value, kValueWidth);
+    return text;
+}
+
 std::uint16_t NameHash(std::string_view name)
 {
     std::uint32_t crc = 0;

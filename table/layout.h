@@ -127,6 +127,9 @@ int HexLength(std::uint32_t value, int minDigits);
 // Writes those HexLength(value, minDigits) digits at text.
 void PutHex(char* text, std::uint32_t value, int minDigits);
 void AppendHex(std::string& text, std::uint32_t value, int minDigits);
+// "#02911": a value as definition lines and messages give it, in at least
+// the value field's five digits.
+std::string HexValue(std::uint32_t value);
 
 namespace detail {
 // Either case, -1 for any other character: a lookup rather than branches

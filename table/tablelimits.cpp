@@ -4,13 +4,6 @@ namespace korvane::limits {
 
 namespace {
 
-std::string Hex(std::uint32_t value)
-{
-    std::string text = "#";
-    layout::AppendHex(text, value, 1);
-    return text;
-}
-
 std::string TableOver(const char* verb)
 {
     return std::string("la table ") + verb + " " + std::to_string(kMaxObjectNibbles) + " quartets";
@@ -20,7 +13,7 @@ std::string TableOver(const char* verb)
 
 std::string ValueTooLarge(std::uint32_t value)
 {
-    return "la valeur " + Hex(value) + " dépasse " + Hex(kMaxValue);
+    return "la valeur " + layout::HexValue(value) + " dépasse " + layout::HexValue(kMaxValue);
 }
 
 std::string NameTooLong(std::size_t length)

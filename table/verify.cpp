@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 
 namespace korvane {
@@ -17,13 +16,6 @@ namespace korvane {
 using namespace layout;
 
 namespace {
-
-std::string Hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "#%05X", static_cast<unsigned>(value));
-    return text;
-}
 
 std::string Number(std::size_t value) { return std::to_string(value); }
 
@@ -199,9 +191,9 @@ void Verifier::VerifyObject(const TableObject& object)
         ++inIndex[record - base];
         const auto value = static_cast<std::int32_t>(object.Value(record));
         if (c > 0 && CompareByValue(ValueKeyOf(static_cast<std::uint32_t>(previous), 0), ValueKeyOf(static_cast<std::uint32_t>(value), 0)) > 0)
-            Report(kValueOrder, field, "la valeur " + Hex(static_cast<std::uint32_t>(value)) +
+            Report(kValueOrder, field, "la valeur " + HexValue(static_cast<std::uint32_t>(value)) +
                                            " suit la valeur plus grande " +
-                                           Hex(static_cast<std::uint32_t>(previous)) + " dans l'index");
+                                           HexValue(static_cast<std::uint32_t>(previous)) + " dans l'index");
         previous = value;
     }
 
@@ -249,10 +241,10 @@ void FindMisreadings(std::string_view line, std::string_view name, const ValueTe
     const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
     if (value.digits == 0 || digitsAt + value.digits < tokenEnd)
         report("la valeur « " + EscapeControlText(line.substr(digitsAt, tokenEnd - digitsAt)) +
-               " » n'est pas toute en chiffres hexadécimaux : elle est lue " + Hex(value.value));
+               " » n'est pas toute en chiffres hexadécimaux : elle est lue " + HexValue(value.value));
     if (value.digits > 8)
         report("la valeur a " + Number(value.digits) + " chiffres : seuls les 8 derniers comptent, elle est lue " +
-               Hex(value.value));
+               HexValue(value.value));
 }
 
 std::string NameDefinedAgain(std::string_view name, std::size_t firstLine)
