@@ -105,7 +105,21 @@ void BM_ComposeTable(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeTable)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
-// What convert's warnings add to a write: each kept line checked.
+// What convert's warnings add to a write: the writer notes the lines that
+// do not read as written and the repeated names as it composes.
+void BM_ComposeTableNoted(benchmark::State& state)
+{
+    const platform::TStringList& lines = Lines(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        korvane::LineNotes notes;
+        benchmark::DoNotOptimize(korvane::ComposeTable(lines, nullptr, &notes).length);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ComposeTableNoted)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+
+// check's reading of a text's kept lines, which convert's warnings once
+// took too.
 void BM_CheckLines(benchmark::State& state)
 {
     const platform::TStringList& lines = Lines(static_cast<int>(state.range(0)));
