@@ -70,6 +70,7 @@ void CheckInput(std::string head, const std::function<void(const CheckFinding&)>
     auto feed = [&](std::string_view piece) {
         check.Feed(piece);
         pieceDone();
+        return true;
     };
     feed(head);
     if (head.size() > kCheckHead && head.find('\0') == std::string::npos) {
@@ -85,8 +86,7 @@ void ReadTextFileFrom(const std::string& path, std::size_t skip, const PieceFeed
     platform::ReadTextFilePieces(path, [&](std::string_view piece) {
         const std::size_t skipped = std::min(skip, piece.size());
         skip -= skipped;
-        if (skipped < piece.size())
-            feed(piece.substr(skipped));
+        return skipped == piece.size() || feed(piece.substr(skipped));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "textfile.h"
 #include "verify.h"
 
+#include "Files.h"
 #include "SysUtils.h"
 
 #include <cstddef>
@@ -62,7 +63,8 @@ struct CheckFinding {
 // ": nibble N: …", ":LINE: …" or ": …".
 std::string Located(const CheckFinding& f);
 
-using PieceFeed = std::function<void(std::string_view)>;
+// Takes the next piece of a text; false stops the read.
+using PieceFeed = platform::TextPiece;
 
 // check on one file, from its head read up to kCheckHead. When the head is
 // the start of a longer text, readRest is called with the head's length and

@@ -97,16 +97,16 @@ int ReadUpToLimit(native::Handle handle, std::size_t limit, std::string& bytes)
     }, most);
 }
 
-// A text's pieces up to its first NUL, and its length; EReadError when the
-// read fails.
-std::size_t ForEachTextPiece(native::Handle handle, const std::function<void(std::string_view)>& piece)
+// A text's pieces up to its first NUL or until piece says stop, and the
+// length handed on; EReadError when the read fails.
+std::size_t ForEachTextPiece(native::Handle handle, const TextPiece& piece)
 {
     std::size_t length = 0;
     const int error = ForEachPiece(handle, [&](std::string_view bytes) {
         const std::string_view text = UpToNul(bytes);
         length += text.size();
-        if (!text.empty())
-            piece(text);
+        if (!text.empty() && !piece(text))
+            return false;
         return text.size() == bytes.size();
     });
     if (error)
@@ -260,11 +260,14 @@ std::string ReadTextFile(const std::string& path)
     const native::File file(OpenTextFile(path));
     std::string text;
     text.reserve(native::RegularSize(file.Get()));
-    ForEachTextPiece(file.Get(), [&](std::string_view piece) { text += piece; });
+    ForEachTextPiece(file.Get(), [&](std::string_view piece) {
+        text += piece;
+        return true;
+    });
     return text;
 }
 
-std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece)
+std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece)
 {
     const native::File file(OpenTextFile(path));
     return ForEachTextPiece(file.Get(), piece);
@@ -278,7 +281,7 @@ std::string ReadStandardInput(std::size_t limit)
     return bytes;
 }
 
-void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece)
+void ReadStandardInputPieces(const TextPiece& piece)
 {
     ForEachTextPiece(native::StandardInput(), piece);
 }

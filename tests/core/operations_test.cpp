@@ -81,6 +81,27 @@ TEST(Operations, CheckReadsALongTextPastItsHead)
     EXPECT_EQ(found.back().rfind(":3: ", 0), 0u) << found.back();
 }
 
+TEST(Operations, ReadTextFileFromHandsOnThePiecesPastItsSkipUntilTold)
+{
+    ScratchFolder folder;
+    std::string text;
+    for (int i = 0; text.size() < 200000; ++i)
+        text += "=N" + std::to_string(i) + "\tEQU #1 *\n";
+    WriteFile(folder.Path("t.txt"), text);
+    for (const std::size_t skip : {std::size_t{0}, std::size_t{1000}, std::size_t{65536}, std::size_t{70000},
+                                   text.size()}) {
+        std::string read;
+        korvane::ReadTextFileFrom(folder.Path("t.txt"), skip, [&](std::string_view piece) {
+            read += piece;
+            return true;
+        });
+        EXPECT_EQ(read, text.substr(skip)) << skip;
+    }
+    int calls = 0;
+    korvane::ReadTextFileFrom(folder.Path("t.txt"), 1000, [&](std::string_view) { return ++calls < 2; });
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(Operations, ValuesAndLookups)
 {
     const std::vector<std::pair<std::string, std::optional<std::uint32_t>>> values{
