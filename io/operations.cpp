@@ -68,12 +68,12 @@ void CheckInput(std::string head, const std::function<void(const CheckFinding&)>
     }
     TextCheck check([&](Finding&& f) { report({false, std::move(f)}); });
     auto feed = [&](std::string_view piece) {
-        check.Feed(piece);
+        const bool more = check.Feed(piece);
         pieceDone();
-        return true;
+        return more;
     };
-    feed(head);
-    if (head.size() > kCheckHead && head.find('\0') == std::string::npos) {
+    const bool more = feed(head);
+    if (more && head.size() > kCheckHead && head.find('\0') == std::string::npos) {
         const std::size_t length = head.size();
         std::string().swap(head);  // the rest may be read again from the start
         readRest(length, feed);

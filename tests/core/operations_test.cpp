@@ -81,6 +81,36 @@ TEST(Operations, CheckReadsALongTextPastItsHead)
     EXPECT_EQ(found.back().rfind(":3: ", 0), 0u) << found.back();
 }
 
+// The rest of a file is read only while it can still change the findings.
+TEST(Operations, CheckStopsReadingOnceNothingMoreCanChangeItsFindings)
+{
+    const std::string text = "* " + std::string(korvane::kCheckHead, 'c') + "\n";
+    const std::string binary(korvane::kCheckHead + 1, '\x01');
+    const std::string line = "=A\tEQU #1 *\n";
+    struct Case { std::string head; std::vector<std::string> rest; std::size_t taken; std::string last; };
+    const Case cases[] = {
+        // judged no text in its head: the rest is not asked for
+        {binary, {line, line}, 0, ": ni une table ni un texte de définitions"},
+        // bytes after a NUL: nothing that follows counts
+        {text, {std::string("\0x", 2), line, line}, 1, ": ni une table ni un texte de définitions"},
+        {text, {line, "=B\tXX #2\n", "=C\tEQU #3 *\n"}, 3, ":3: "},
+    };
+    for (const Case& c : cases) {
+        std::size_t taken = 0;
+        std::vector<std::string> found;
+        korvane::CheckInput(
+            c.head, [&](const korvane::CheckFinding& f) { found.push_back(korvane::Located(f)); },
+            [&](std::size_t, const korvane::PieceFeed& feed) {
+                while (taken < c.rest.size() && feed(c.rest[taken++])) {
+                }
+            },
+            [] {});
+        EXPECT_EQ(taken, c.taken) << c.last;
+        ASSERT_FALSE(found.empty()) << c.last;
+        EXPECT_EQ(found.back().rfind(c.last, 0), 0u) << found.back();
+    }
+}
+
 TEST(Operations, ReadTextFileFromHandsOnThePiecesPastItsSkipUntilTold)
 {
     ScratchFolder folder;
