@@ -433,6 +433,24 @@ TEST(ReplacingFile, LeavesEveryOtherFileOfItsFolder)
     ::close(live);
 }
 
+// A relative link in the root leads to a path with one slash, as every
+// other path the layer makes.
+TEST(ReplacingFile, ALinkInTheRootLeadsToAPathSpeltOnce)
+{
+    std::error_code error;
+    if (std::filesystem::read_symlink("/bin", error) != "usr/bin")
+        GTEST_SKIP() << "/bin is no link to usr/bin here";
+    TReplacingFile file("/bin");
+    try {
+        file.Open();
+        ADD_FAILURE() << "a folder was opened for a save";
+    } catch (const EInOutError& e) {
+        ASSERT_NE(e.Fault(), nullptr);
+        EXPECT_EQ(e.Fault()->path, "/usr/bin");
+        EXPECT_EQ(e.Fault()->cause, PathCause::IsFolder);
+    }
+}
+
 TEST(ReadUpTo, StopsOneBytePastTheLimitWhateverTheFile)
 {
     ScratchFolder folder;
