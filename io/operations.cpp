@@ -95,11 +95,12 @@ void CheckInput(std::string head, const std::function<void(const CheckFinding&)>
     }
     TextCheck check([&](Finding&& f) { report({false, std::move(f)}); });
     auto feed = [&](std::string_view piece) {
-        check.Feed(piece);
+        const bool more = check.Feed(piece);
         pieceDone();
+        return more;
     };
-    feed(head);
-    if (head.size() > kCheckHead && head.find('\0') == std::string::npos) {
+    const bool more = feed(head);
+    if (more && head.size() > kCheckHead && head.find('\0') == std::string::npos) {
         const std::size_t length = head.size();
         std::string().swap(head);  // the rest may be read again from the start
         readRest(length, feed);
@@ -112,8 +113,7 @@ void ReadTextFileFrom(const std::string& path, std::size_t skip, const PieceFeed
     platform::ReadTextFilePieces(path, [&](std::string_view piece) {
         const std::size_t skipped = std::min(skip, piece.size());
         skip -= skipped;
-        if (skipped < piece.size())
-            feed(piece.substr(skipped));
+        return skipped == piece.size() || feed(piece.substr(skipped));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "textfile.h"
 #include "verify.h"
 
+#include "Files.h"
 #include "SysUtils.h"
 
 #include <cstddef>
@@ -62,11 +63,14 @@ struct CheckFinding {
 // ": nibble N: …", ":LINE: …" or ": …".
 std::string Located(const CheckFinding& f);
 
-using PieceFeed = std::function<void(std::string_view)>;
+// Takes the next piece of a text; false once nothing more can change the
+// findings, which stops the read.
+using PieceFeed = platform::TextPiece;
 
 // check on one file, from its head read up to kCheckHead. When the head is
-// the start of a longer text, readRest is called with the head's length and
-// a feed for the pieces past it. pieceDone follows each piece checked.
+// the start of a longer text that may still change the findings, readRest
+// is called with the head's length and a feed for the pieces past it.
+// pieceDone follows each piece checked.
 void CheckInput(std::string head, const std::function<void(const CheckFinding&)>& report,
                 const std::function<void(std::size_t, const PieceFeed&)>& readRest,
                 const std::function<void()>& pieceDone);

@@ -10,27 +10,16 @@
 
 namespace korvane {
 
-namespace {
-
-// Thrown through the reader to stop it at the text's end, or at its limit.
-struct TextEnded {};
-
-}  // namespace
-
 platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength, std::size_t limit)
 {
     platform::TStringList lines;
     DefinitionFilter filter([&](std::string&& line, LinePlace) { lines.Append(std::move(line)); });
     std::size_t length = 0;
-    try {
-        platform::ReadTextFilePieces(path, [&](std::string_view piece) {
-            filter.Feed(piece);
-            length += piece.size();
-            if (length > limit)
-                throw TextEnded{};
-        });
-    } catch (const TextEnded&) {
-    }
+    platform::ReadTextFilePieces(path, [&](std::string_view piece) {
+        filter.Feed(piece);
+        length += piece.size();
+        return length <= limit;
+    });
     filter.Finish();
     if (textLength)
         *textLength = length;
@@ -39,8 +28,9 @@ platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* t
 
 namespace {
 
-// Hands the bytes of a text to a piece function, in order, until the end.
-using PieceReader = std::function<void(const std::function<void(std::string_view)>& piece)>;
+// Hands the bytes of a text to a piece function, in order, until the end or
+// until it says stop.
+using PieceReader = std::function<void(const platform::TextPiece& piece)>;
 
 DefinitionText ReadText(const PieceReader& read)
 {
@@ -55,13 +45,7 @@ DefinitionText ReadText(const PieceReader& read)
             text.places.push_back(place);
         },
         true);
-    try {
-        read([&](std::string_view piece) {
-            if (!filter.Feed(piece))
-                throw TextEnded{};
-        });
-    } catch (const TextEnded&) {
-    }
+    read([&](std::string_view piece) { return filter.Feed(piece); });
     filter.Finish();
     text.start = std::string(filter.Start());
     return text;
@@ -72,10 +56,8 @@ DefinitionText ReadText(const PieceReader& read)
 DefinitionText ReadDefinitionText(const std::string& path)
 {
     if (path == "-")
-        return ReadText(
-            [](const std::function<void(std::string_view)>& piece) { platform::ReadStandardInputPieces(piece); });
-    return ReadText(
-        [&](const std::function<void(std::string_view)>& piece) { platform::ReadTextFilePieces(path, piece); });
+        return ReadText([](const platform::TextPiece& piece) { platform::ReadStandardInputPieces(piece); });
+    return ReadText([&](const platform::TextPiece& piece) { platform::ReadTextFilePieces(path, piece); });
 }
 
 }  // namespace korvane

@@ -23,9 +23,14 @@ namespace {
 }
 
 // A step refused by the rules here, for what the path is.
+FileFault Refusal(PathCause cause, const std::string& path)
+{
+    return FileFault{iocode::kAccessDenied, 0, path, cause};
+}
+
 [[noreturn]] void Refuse(PathCause cause, const std::string& path)
 {
-    throw EInOutError(FileFault{iocode::kAccessDenied, 0, path, cause});
+    throw EInOutError(Refusal(cause, path));
 }
 
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -97,16 +102,16 @@ int ReadUpToLimit(native::Handle handle, std::size_t limit, std::string& bytes)
     }, most);
 }
 
-// A text's pieces up to its first NUL, and its length; EReadError when the
-// read fails.
-std::size_t ForEachTextPiece(native::Handle handle, const std::function<void(std::string_view)>& piece)
+// A text's pieces up to its first NUL or until piece says stop, and the
+// length handed on; EReadError when the read fails.
+std::size_t ForEachTextPiece(native::Handle handle, const TextPiece& piece)
 {
     std::size_t length = 0;
     const int error = ForEachPiece(handle, [&](std::string_view bytes) {
         const std::string_view text = UpToNul(bytes);
         length += text.size();
-        if (!text.empty())
-            piece(text);
+        if (!text.empty() && !piece(text))
+            return false;
         return text.size() == bytes.size();
     });
     if (error)
@@ -114,17 +119,25 @@ std::size_t ForEachTextPiece(native::Handle handle, const std::function<void(std
     return length;
 }
 
-native::Handle OpenTextFile(const std::string& path)
+// A file, pipe or device opened for reading, never a folder; raise throws
+// what went wrong as the caller's exception.
+template <class Raise>
+native::Handle OpenToRead(const std::string& path, Raise&& raise)
 {
     int error = 0;
     const native::Handle handle = native::OpenToRead(path, error);
     if (handle == native::kClosed)
-        throw EFOpenError(path, native::FaultFor(error, path));
+        raise(native::FaultFor(error, path));
     if (native::IsFolder(handle)) {
         native::Close(handle);
-        throw EFOpenError(path, FileFault{iocode::kAccessDenied, 0, path, PathCause::IsFolder});
+        raise(Refusal(PathCause::IsFolder, path));
     }
     return handle;
+}
+
+native::Handle OpenTextFile(const std::string& path)
+{
+    return OpenToRead(path, [&](const FileFault& fault) { throw EFOpenError(path, fault); });
 }
 
 }  // namespace
@@ -243,12 +256,7 @@ std::string_view UpToNul(std::string_view bytes)
 
 std::string ReadFileUpTo(const std::string& path, std::size_t limit)
 {
-    int error = 0;
-    const native::File file(native::OpenToRead(path, error));
-    if (file.Get() == native::kClosed)
-        Fail(error, path);
-    if (native::IsFolder(file.Get()))
-        Refuse(PathCause::IsFolder, path);
+    const native::File file(OpenToRead(path, [](const FileFault& fault) { throw EInOutError(fault); }));
     std::string bytes;
     if (const int failed = ReadUpToLimit(file.Get(), limit, bytes))
         Fail(failed, path);
@@ -260,11 +268,14 @@ std::string ReadTextFile(const std::string& path)
     const native::File file(OpenTextFile(path));
     std::string text;
     text.reserve(native::RegularSize(file.Get()));
-    ForEachTextPiece(file.Get(), [&](std::string_view piece) { text += piece; });
+    ForEachTextPiece(file.Get(), [&](std::string_view piece) {
+        text += piece;
+        return true;
+    });
     return text;
 }
 
-std::size_t ReadTextFilePieces(const std::string& path, const std::function<void(std::string_view)>& piece)
+std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece)
 {
     const native::File file(OpenTextFile(path));
     return ForEachTextPiece(file.Get(), piece);
@@ -278,7 +289,7 @@ std::string ReadStandardInput(std::size_t limit)
     return bytes;
 }
 
-void ReadStandardInputPieces(const std::function<void(std::string_view)>& piece)
+void ReadStandardInputPieces(const TextPiece& piece)
 {
     ForEachTextPiece(native::StandardInput(), piece);
 }

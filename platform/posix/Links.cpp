@@ -49,7 +49,7 @@ std::string NextHop(const std::string& current, struct stat& st)
     if (length <= 0)
         return {};
     link.resize(static_cast<std::size_t>(length));
-    return link[0] == '/' ? link : FolderOf(current) + "/" + link;
+    return link[0] == '/' ? link : InFolder(FolderOf(current), link);
 }
 
 // The kernel's protected_symlinks rule, applied whatever the sysctl says: in

@@ -130,12 +130,17 @@ unsigned long ProcessId()
     return ::GetCurrentProcessId();
 }
 
-Handle OpenToRead(const std::string& path, int& error)
+Handle OpenHandle(const std::string& path, DWORD access, DWORD disposition, int& error)
 {
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     error = handle == INVALID_HANDLE_VALUE ? static_cast<int>(::GetLastError()) : 0;
     return handle == INVALID_HANDLE_VALUE ? kClosed : reinterpret_cast<Handle>(handle);
+}
+
+Handle OpenToRead(const std::string& path, int& error)
+{
+    return OpenHandle(path, GENERIC_READ, OPEN_EXISTING, error);
 }
 
 // A folder cannot be opened for reading here: CreateFileW refuses it.

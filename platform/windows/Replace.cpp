@@ -32,12 +32,6 @@ std::string FinalTarget(const std::string& path)
     return Utf8(final);
 }
 
-HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition)
-{
-    return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 }  // namespace
 
 Target FindTarget(const std::string& path)
@@ -62,15 +56,16 @@ Target FindTarget(const std::string& path)
         target.found = Found::ReadOnlyFile;
         return target;
     }
-    const HANDLE probe = OpenHandle(target.path, GENERIC_WRITE, OPEN_EXISTING);
-    if (probe == INVALID_HANDLE_VALUE)
-        throw EInOutError(FaultFor(static_cast<int>(::GetLastError()), target.path));
-    if (::GetFileType(probe) != FILE_TYPE_DISK) {
+    int error = 0;
+    const Handle probe = OpenHandle(target.path, GENERIC_WRITE, OPEN_EXISTING, error);
+    if (probe == kClosed)
+        throw EInOutError(FaultFor(error, target.path));
+    if (::GetFileType(HandleOf(probe)) != FILE_TYPE_DISK) {
         target.found = Found::Stream;  // a device or a pipe: written in place
-        target.stream = reinterpret_cast<Handle>(probe);
+        target.stream = probe;
         return target;
     }
-    ::CloseHandle(probe);
+    Close(probe);
     target.found = Found::File;
     return target;
 }
@@ -87,9 +82,7 @@ bool AlreadyExists(int error) { return error == ERROR_FILE_EXISTS || error == ER
 
 Handle CreateNamed(const std::string& name, const Target&, int&, int& error)
 {
-    const HANDLE handle = OpenHandle(name, GENERIC_WRITE, CREATE_NEW);
-    error = handle == INVALID_HANDLE_VALUE ? static_cast<int>(::GetLastError()) : 0;
-    return handle == INVALID_HANDLE_VALUE ? kClosed : reinterpret_cast<Handle>(handle);
+    return OpenHandle(name, GENERIC_WRITE, CREATE_NEW, error);
 }
 
 void RemoveTemporary(const std::string& name, int&) noexcept

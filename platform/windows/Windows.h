@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,9 @@ std::string Utf8(std::wstring_view wide);
 std::wstring FullPath(const std::wstring& name);
 
 inline HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// CreateFileW on a file, pipe or device, shared for reading and writing as
+// every open of the file layer is: the handle, or kClosed with error.
+std::intptr_t OpenHandle(const std::string& path, DWORD access, DWORD disposition, int& error);
 
 }  // namespace platform::native

@@ -6,6 +6,7 @@
 #include "tablefile.h"
 #include "textfile.h"
 #include "lists.h"
+#include "operations.h"
 
 #include <gtest/gtest.h>
 
@@ -712,6 +713,23 @@ TEST(CommandLine, CheckReadsALongTextWholeWhateverItComesThrough)
         else
             EXPECT_NE(run.err.find(c.err), std::string::npos) << c.arguments << ": " << run.err;
     }
+}
+
+// A file judged no text in its first bytes is read no further, whatever its
+// length: here standard input is the file itself, so what check leaves of it
+// is still there for the next reader.
+TEST(CommandLine, CheckStopsReadingAFileOnceItIsNoText)
+{
+    ScratchFolder folder;
+    const std::size_t size = 8 << 20;
+    WriteFile(folder.Path("big.bin"), std::string(size, '\x01'));
+    const CliRun run = Cli(folder, "check - ; cat | wc -c ) < big.bin", "( ");
+    EXPECT_EQ(run.status, 0);  // wc's
+    const std::string finding = "-: ni une table ni un texte de définitions : trop de ses premiers octets ne sont "
+                                "pas du texte\n";
+    ASSERT_EQ(run.out.rfind(finding, 0), 0u) << run.out;
+    EXPECT_EQ(std::stoul(run.out.substr(finding.size())), size - korvane::kCheckHead - 1);
+    EXPECT_EQ(run.err, "");
 }
 
 // dump --fields: a line per field, OFFSET, DIGITS, FIELD and MEANING between

@@ -143,6 +143,57 @@ TEST(Operations, CheckReadsALongTextPastItsHead)
     EXPECT_EQ(found.back().rfind(":3: ", 0), 0u) << found.back();
 }
 
+// The rest of a file is read only while it can still change the findings.
+TEST(Operations, CheckStopsReadingOnceNothingMoreCanChangeItsFindings)
+{
+    const std::string text = "* " + std::string(korvane::kCheckHead, 'c') + "\n";
+    const std::string binary(korvane::kCheckHead + 1, '\x01');
+    const std::string line = "=A\tEQU #1 *\n";
+    struct Case { std::string head; std::vector<std::string> rest; std::size_t taken; std::string last; };
+    const Case cases[] = {
+        // judged no text in its head: the rest is not asked for
+        {binary, {line, line}, 0, ": ni une table ni un texte de définitions"},
+        // bytes after a NUL: nothing that follows counts
+        {text, {std::string("\0x", 2), line, line}, 1, ": ni une table ni un texte de définitions"},
+        {text, {line, "=B\tXX #2\n", "=C\tEQU #3 *\n"}, 3, ":3: "},
+    };
+    for (const Case& c : cases) {
+        std::size_t taken = 0;
+        std::vector<std::string> found;
+        korvane::CheckInput(
+            c.head, [&](const korvane::CheckFinding& f) { found.push_back(korvane::Located(f)); },
+            [&](std::size_t, const korvane::PieceFeed& feed) {
+                while (taken < c.rest.size() && feed(c.rest[taken++])) {
+                }
+            },
+            [] {});
+        EXPECT_EQ(taken, c.taken) << c.last;
+        ASSERT_FALSE(found.empty()) << c.last;
+        EXPECT_EQ(found.back().rfind(c.last, 0), 0u) << found.back();
+    }
+}
+
+TEST(Operations, ReadTextFileFromHandsOnThePiecesPastItsSkipUntilTold)
+{
+    ScratchFolder folder;
+    std::string text;
+    for (int i = 0; text.size() < 200000; ++i)
+        text += "=N" + std::to_string(i) + "\tEQU #1 *\n";
+    WriteFile(folder.Path("t.txt"), text);
+    for (const std::size_t skip : {std::size_t{0}, std::size_t{1000}, std::size_t{65536}, std::size_t{70000},
+                                   text.size()}) {
+        std::string read;
+        korvane::ReadTextFileFrom(folder.Path("t.txt"), skip, [&](std::string_view piece) {
+            read += piece;
+            return true;
+        });
+        EXPECT_EQ(read, text.substr(skip)) << skip;
+    }
+    int calls = 0;
+    korvane::ReadTextFileFrom(folder.Path("t.txt"), 1000, [&](std::string_view) { return ++calls < 2; });
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(Operations, ValuesAndLookups)
 {
     const std::vector<std::pair<std::string, std::optional<std::uint32_t>>> values{

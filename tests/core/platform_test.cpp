@@ -65,6 +65,24 @@ TEST(TextFile, EndsAtTheFirstNul)
     EXPECT_EQ(ReadTextFile(folder.Path("t.txt")), "=A\r\n=B");
 }
 
+TEST(TextFile, PiecesStopWhereTheReaderSays)
+{
+    ScratchFolder folder;
+    const std::string text(200000, 'a');  // pieces of more than one read
+    testing_support::WriteFile(folder.Path("t.txt"), text);
+    for (const int wanted : {1, 2}) {
+        int calls = 0;
+        std::size_t handed = 0;
+        const std::size_t count = ReadTextFilePieces(folder.Path("t.txt"), [&](std::string_view piece) {
+            handed += piece.size();
+            return ++calls < wanted;
+        });
+        EXPECT_EQ(calls, wanted);
+        EXPECT_EQ(count, handed) << wanted;
+        EXPECT_LT(handed, text.size()) << wanted;
+    }
+}
+
 TEST(TextFile, MissingOrFolderGivesOpenErrorNamingThePath)
 {
     ScratchFolder folder;
@@ -415,6 +433,24 @@ TEST(ReplacingFile, LeavesEveryOtherFileOfItsFolder)
     ::close(live);
 }
 
+// A relative link in the root leads to a path with one slash, as every
+// other path the layer makes.
+TEST(ReplacingFile, ALinkInTheRootLeadsToAPathSpeltOnce)
+{
+    std::error_code error;
+    if (std::filesystem::read_symlink("/bin", error) != "usr/bin")
+        GTEST_SKIP() << "/bin is no link to usr/bin here";
+    TReplacingFile file("/bin");
+    try {
+        file.Open();
+        ADD_FAILURE() << "a folder was opened for a save";
+    } catch (const EInOutError& e) {
+        ASSERT_NE(e.Fault(), nullptr);
+        EXPECT_EQ(e.Fault()->path, "/usr/bin");
+        EXPECT_EQ(e.Fault()->cause, PathCause::IsFolder);
+    }
+}
+
 TEST(ReadUpTo, StopsOneBytePastTheLimitWhateverTheFile)
 {
     ScratchFolder folder;
@@ -480,13 +516,31 @@ TEST(StandardInput, PiecesEndAtTheFirstNul)
         ReadStandardInputPieces([&](std::string_view piece) {
             EXPECT_FALSE(piece.empty());
             text += piece;
+            return true;
         });
         EXPECT_EQ(text, c.text) << c.bytes.size();
     }
     StandardInputFrom zero("/dev/zero");  // ends at once
     std::string text;
-    ReadStandardInputPieces([&](std::string_view piece) { text += piece; });
+    ReadStandardInputPieces([&](std::string_view piece) {
+        text += piece;
+        return true;
+    });
     EXPECT_EQ(text, "");
+}
+
+TEST(StandardInput, PiecesStopWhereTheReaderSaysAndLeaveTheRestUnread)
+{
+    ScratchFolder folder;
+    testing_support::WriteFile(folder.Path("in"), std::string(200000, 'a'));
+    StandardInputFrom in(folder.Path("in"));
+    std::size_t handed = 0;
+    ReadStandardInputPieces([&](std::string_view piece) {
+        handed += piece.size();
+        return false;
+    });
+    EXPECT_LT(handed, 200000u);
+    EXPECT_EQ(::lseek(STDIN_FILENO, 0, SEEK_CUR), static_cast<off_t>(handed));
 }
 
 #endif  // _WIN32
