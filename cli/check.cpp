@@ -26,7 +26,7 @@ void CheckFile(const std::string& path, Report&& report, Flush&& flush)
             // The rest of a long text is still to be read.
             On(path, [&] { platform::ReadStandardInputPieces(feed); });
         } else if (platform::IsRegularFile(path)) {
-            On(path, [&] { korvane::ReadTextFileFrom(path, skip, feed); });
+            On(path, [&] { korvane::ReadFileFrom(path, skip, feed); });
         } else {
             // A pipe cannot be read again, and what was read of it is gone.
             throw Failure{path, "Texte trop long pour être vérifié depuis un tube ou un périphérique : "

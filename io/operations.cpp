@@ -100,7 +100,9 @@ void CheckInput(std::string head, const std::function<void(const CheckFinding&)>
         return more;
     };
     const bool more = feed(head);
-    if (more && head.size() > kCheckHead && head.find('\0') == std::string::npos) {
+    // The rest as it is, NULs and all: a NUL that other bytes follow makes
+    // the file no text wherever it stands.
+    if (more && head.size() > kCheckHead) {
         const std::size_t length = head.size();
         std::string().swap(head);  // the rest may be read again from the start
         readRest(length, feed);
@@ -108,9 +110,9 @@ void CheckInput(std::string head, const std::function<void(const CheckFinding&)>
     check.Finish();
 }
 
-void ReadTextFileFrom(const std::string& path, std::size_t skip, const PieceFeed& feed)
+void ReadFileFrom(const std::string& path, std::size_t skip, const PieceFeed& feed)
 {
-    platform::ReadTextFilePieces(path, [&](std::string_view piece) {
+    platform::ReadFilePieces(path, [&](std::string_view piece) {
         const std::size_t skipped = std::min(skip, piece.size());
         skip -= skipped;
         return skipped == piece.size() || feed(piece.substr(skipped));

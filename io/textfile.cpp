@@ -56,7 +56,7 @@ DefinitionText ReadText(const PieceReader& read)
 DefinitionText ReadDefinitionText(const std::string& path)
 {
     if (path == "-")
-        return ReadText([](const platform::TextPiece& piece) { platform::ReadStandardInputPieces(piece); });
+        return ReadText([](const platform::TextPiece& piece) { platform::ReadStandardInputTextPieces(piece); });
     return ReadText([&](const platform::TextPiece& piece) { platform::ReadTextFilePieces(path, piece); });
 }
 

@@ -263,6 +263,18 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit)
     return bytes;
 }
 
+std::size_t ReadFilePieces(const std::string& path, const TextPiece& piece)
+{
+    const native::File file(OpenToRead(path, [](const FileFault& fault) { throw EInOutError(fault); }));
+    std::size_t length = 0;
+    if (const int failed = ForEachPiece(file.Get(), [&](std::string_view bytes) {
+            length += bytes.size();
+            return piece(bytes);
+        }))
+        Fail(failed, path);
+    return length;
+}
+
 std::string ReadTextFile(const std::string& path)
 {
     const native::File file(OpenTextFile(path));
@@ -290,6 +302,12 @@ std::string ReadStandardInput(std::size_t limit)
 }
 
 void ReadStandardInputPieces(const TextPiece& piece)
+{
+    if (ForEachPiece(native::StandardInput(), piece) != 0)
+        throw EReadError();
+}
+
+void ReadStandardInputTextPieces(const TextPiece& piece)
 {
     ForEachTextPiece(native::StandardInput(), piece);
 }

@@ -58,8 +58,12 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit);
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot
 // be opened, EReadError when it cannot be read.
 std::string ReadTextFile(const std::string& path);
-// Takes the next piece of a text; false stops the read there.
+// Takes the next piece of a file or a text; false stops the read there.
 using TextPiece = std::function<bool(std::string_view)>;
+// The bytes of a file, NULs and all, handed to piece in order, a buffer's
+// worth at a time, until the end or until piece says stop; returns how
+// many were handed on. Raises as ReadFileUpTo does.
+std::size_t ReadFilePieces(const std::string& path, const TextPiece& piece);
 // The same bytes handed to piece in order, a buffer's worth at a time, so a
 // large file costs no memory of its size, until the text ends or piece says
 // stop; returns how many were handed on.
@@ -68,9 +72,12 @@ std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece);
 // limit + 1 bytes, so that the caller can refuse the rest unread.
 // EReadError when it cannot be read.
 std::string ReadStandardInput(std::size_t limit);
-// Standard input as a text, up to its first NUL, handed to piece in order
-// until piece says stop; what follows is left unread.
+// Standard input's bytes, NULs and all, handed to piece in order until it
+// ends or piece says stop; what follows is left unread. EReadError when it
+// cannot be read.
 void ReadStandardInputPieces(const TextPiece& piece);
+// The same as a text: up to its first NUL.
+void ReadStandardInputTextPieces(const TextPiece& piece);
 // A text ends at its first NUL.
 std::string_view UpToNul(std::string_view bytes);
 // Saves text, replacing the file as a whole: EFCreateError when it cannot be

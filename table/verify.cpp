@@ -295,6 +295,7 @@ void TextChecker::Finish()
 // far less than random bytes give (nearly half).
 struct TextCheck::State {
     static constexpr std::size_t kJudged = 4096;
+    static constexpr std::size_t kMostPadding = layout::kMaxTableFileSize;
 
     explicit State(FindingSink s)
         : sink(std::move(s)),
@@ -374,6 +375,7 @@ struct TextCheck::State {
     std::size_t sequence = 0;   // its bytes so far
     bool judged = false;
     bool nul = false;           // the text has ended at a NUL
+    std::size_t padding = 0;    // the bytes looked at since
     bool notText = false;
     bool binary = false;        // no text at all: its lines are not checked
 };
@@ -390,8 +392,12 @@ bool TextCheck::Feed(std::string_view piece)
     // The text before a NUL is checked, and a NUL that more bytes follow
     // makes the file no text.
     if (s.nul) {
-        // Only NULs may follow the first, as some editors pad a text.
-        if (piece.find_first_not_of('\0') != std::string_view::npos) {
+        // Only NULs may follow the first, as some editors pad a text. They
+        // are looked at for as long as the largest table, so that an endless
+        // stream of them (/dev/zero) ends the check.
+        const std::string_view looked = piece.substr(0, State::kMostPadding - s.padding);
+        s.padding += looked.size();
+        if (looked.find_first_not_of('\0') != std::string_view::npos) {
             if (!s.judged)
                 s.Judge();
             if (!s.binary) {
@@ -399,7 +405,7 @@ bool TextCheck::Feed(std::string_view piece)
                 s.NotText("un octet nul précède la fin du fichier");
             }
         }
-        return !s.notText;
+        return !s.notText && s.padding < State::kMostPadding;
     }
     const std::string_view text = TextBeforeNul(piece);
     s.Count(text);

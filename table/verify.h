@@ -80,7 +80,9 @@ class TextCheck {
 public:
     explicit TextCheck(FindingSink sink);
     ~TextCheck();
-    // False once nothing more can change the findings.
+    // False once nothing more can change the findings: the file is no
+    // text, or the NULs after its text have gone on for the largest
+    // table's size, which is taken for padding.
     bool Feed(std::string_view piece);
     void Finish();
 

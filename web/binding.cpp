@@ -100,7 +100,7 @@ std::vector<std::string> Check(const std::string& name, const std::string& head)
     std::vector<std::string> findings;
     korvane::CheckInput(
         head, [&](const korvane::CheckFinding& f) { findings.push_back(Shown(name) + korvane::Located(f)); },
-        [](std::size_t skip, const korvane::PieceFeed& feed) { korvane::ReadTextFileFrom(kInput, skip, feed); },
+        [](std::size_t skip, const korvane::PieceFeed& feed) { korvane::ReadFileFrom(kInput, skip, feed); },
         [] {});
     return findings;
 }

@@ -732,6 +732,39 @@ TEST(CommandLine, CheckStopsReadingAFileOnceItIsNoText)
     EXPECT_EQ(run.err, "");
 }
 
+// A NUL that other bytes follow makes a file no text wherever it stands,
+// past the part read first too; NULs alone pad a text, and an endless run
+// of them ends the check.
+TEST(CommandLine, CheckFindsANulBeforeTheEndAnywhere)
+{
+    ScratchFolder folder;
+    std::string text;
+    for (int i = 0; text.size() <= korvane::kCheckHead; ++i)
+        text += "=N" + std::to_string(i) + "\tEQU #1 *\n";
+    WriteFile(folder.Path("late.txt"), text + std::string(1, '\0') + "garbage\x01=Z\tEQU #1 *\n");
+    WriteFile(folder.Path("padded.txt"), text + std::string(100000, '\0'));
+    const std::string nul = "ni une table ni un texte de définitions : un octet nul précède la fin du fichier\n";
+    const struct {
+        const char* prefix;
+        const char* arguments;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"", "check late.txt", 1, "late.txt: " + nul},
+        {"", "check - < late.txt", 1, "-: " + nul},
+        {"cat late.txt | ", "check -", 1, "-: " + nul},
+        {"", "check padded.txt", 0, ""},
+        {"cat padded.txt | ", "check -", 0, ""},
+        {"", "check - < /dev/zero", 1, "-: aucune ligne de définition : aucune ligne ne commence par « = »\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli(folder, c.arguments, c.prefix);
+        EXPECT_EQ(run.status, c.status) << c.prefix << c.arguments;
+        EXPECT_EQ(run.out, c.out) << c.prefix << c.arguments;
+        EXPECT_EQ(run.err, "") << c.prefix << c.arguments;
+    }
+}
+
 // dump --fields: a line per field, OFFSET, DIGITS, FIELD and MEANING between
 // TABs, the offsets tiling the object; on a damaged table, what it can read
 // and then the reader's refusal.

@@ -173,7 +173,7 @@ TEST(Operations, CheckStopsReadingOnceNothingMoreCanChangeItsFindings)
     }
 }
 
-TEST(Operations, ReadTextFileFromHandsOnThePiecesPastItsSkipUntilTold)
+TEST(Operations, ReadFileFromHandsOnThePiecesPastItsSkipUntilTold)
 {
     ScratchFolder folder;
     std::string text;
@@ -183,14 +183,14 @@ TEST(Operations, ReadTextFileFromHandsOnThePiecesPastItsSkipUntilTold)
     for (const std::size_t skip : {std::size_t{0}, std::size_t{1000}, std::size_t{65536}, std::size_t{70000},
                                    text.size()}) {
         std::string read;
-        korvane::ReadTextFileFrom(folder.Path("t.txt"), skip, [&](std::string_view piece) {
+        korvane::ReadFileFrom(folder.Path("t.txt"), skip, [&](std::string_view piece) {
             read += piece;
             return true;
         });
         EXPECT_EQ(read, text.substr(skip)) << skip;
     }
     int calls = 0;
-    korvane::ReadTextFileFrom(folder.Path("t.txt"), 1000, [&](std::string_view) { return ++calls < 2; });
+    korvane::ReadFileFrom(folder.Path("t.txt"), 1000, [&](std::string_view) { return ++calls < 2; });
     EXPECT_EQ(calls, 2);
 }
 

@@ -513,7 +513,7 @@ TEST(StandardInput, PiecesEndAtTheFirstNul)
         testing_support::WriteFile(folder.Path("in"), c.bytes);
         StandardInputFrom in(folder.Path("in"));
         std::string text;
-        ReadStandardInputPieces([&](std::string_view piece) {
+        ReadStandardInputTextPieces([&](std::string_view piece) {
             EXPECT_FALSE(piece.empty());
             text += piece;
             return true;
@@ -522,7 +522,7 @@ TEST(StandardInput, PiecesEndAtTheFirstNul)
     }
     StandardInputFrom zero("/dev/zero");  // ends at once
     std::string text;
-    ReadStandardInputPieces([&](std::string_view piece) {
+    ReadStandardInputTextPieces([&](std::string_view piece) {
         text += piece;
         return true;
     });
@@ -535,7 +535,7 @@ TEST(StandardInput, PiecesStopWhereTheReaderSaysAndLeaveTheRestUnread)
     testing_support::WriteFile(folder.Path("in"), std::string(200000, 'a'));
     StandardInputFrom in(folder.Path("in"));
     std::size_t handed = 0;
-    ReadStandardInputPieces([&](std::string_view piece) {
+    ReadStandardInputTextPieces([&](std::string_view piece) {
         handed += piece.size();
         return false;
     });
