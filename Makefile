@@ -106,7 +106,8 @@ web: web-deps $(WEB_BUILD)/build.ninja
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # make bench: the benchmarks, in a Release build of their own.
-# make bench-compare: korvane against dd, grep, xxd and a bare Qt window.
+# make bench-compare: korvane against dd, grep, xxd and a bare Qt window;
+#   BEFORE=OLD_BUILD_FOLDER times each korvane-cli row against that build too.
 BENCH_BUILD ?= build-bench
 .PHONY: bench-build
 
@@ -122,7 +123,7 @@ bench: bench-build
 	  QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bin/korvane-bench-window; fi
 
 bench-compare: bench-build
-	bench/compare $(BENCH_BUILD)
+	bench/compare $(BENCH_BUILD) $(if $(BEFORE),--before $(BEFORE))
 
 # make bench-web: the page in headless Chromium beside korvane-cli.
 .PHONY: bench-web
