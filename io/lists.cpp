@@ -5,15 +5,6 @@
 
 namespace korvane {
 
-std::vector<std::string_view> LineViews(const platform::TStringList& lines)
-{
-    std::vector<std::string_view> views;
-    views.reserve(static_cast<std::size_t>(lines.Count()));
-    for (int i = 0; i < lines.Count(); ++i)
-        views.emplace_back(lines.Strings(i));
-    return views;
-}
-
 platform::TStringList ToList(std::vector<std::string>&& lines)
 {
     platform::TStringList list;
@@ -27,7 +18,7 @@ platform::TStringList ToList(std::vector<std::string>&& lines)
 ComposedTable ComposeTable(const platform::TStringList& lines, const std::vector<std::size_t>* lineNumbers,
                            LineNotes* notes)
 {
-    return ComposeTable(LineViews(lines), lineNumbers, notes);
+    return ComposeTable(lines.Lines(), lineNumbers, notes);
 }
 
 ComposedTable ComposeTable(const platform::TStrings& lines)
@@ -39,7 +30,7 @@ ComposedTable ComposeTable(const platform::TStrings& lines)
 
 long ObjectLength(const platform::TStringList& lines)
 {
-    return ObjectLength(LineViews(lines));
+    return ObjectLength(lines.Lines());
 }
 
 void ReadTable(std::string_view fileBytes, const std::string& path, platform::TStringList& lines)

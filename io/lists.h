@@ -12,8 +12,6 @@
 
 namespace korvane {
 
-// Views of the lines, valid while lines is unchanged.
-std::vector<std::string_view> LineViews(const platform::TStringList& lines);
 platform::TStringList ToList(std::vector<std::string>&& lines);
 
 ComposedTable ComposeTable(const platform::TStringList& lines, const std::vector<std::size_t>* lineNumbers = nullptr,

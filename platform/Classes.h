@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -57,29 +58,29 @@ public:
 // Unsorted, duplicates allowed.
 class TStringList : public TStrings {
 public:
-    TStringList() = default;
-    TStringList(const TStringList& other) : TStrings(), items_(other.items_) {}
-    TStringList(TStringList&& other) noexcept : TStrings(), items_(std::move(other.items_)) {}
-    TStringList& operator=(const TStringList& other) { items_ = other.items_; return *this; }
-    TStringList& operator=(TStringList&& other) noexcept { items_ = std::move(other.items_); return *this; }
-
-    int Count() const override { return static_cast<int>(items_.size()); }
-    std::string Get(int index) const override { return items_.at(index).first; }
-    Object Objects(int index) const override { return items_.at(index).second; }
+    int Count() const override { return static_cast<int>(strings_.size()); }
+    std::string Get(int index) const override { return strings_.at(static_cast<std::size_t>(index)); }
+    Object Objects(int index) const override;
     void Insert(int index, const std::string& line, Object object = 0) override;
     void Delete(int index) override;
-    void Clear() override { items_.clear(); }
+    void Clear() override;
     void Assign(const TStrings& source) override;
     std::string Text() const override;
 
     // Direct access where a copy is not wanted.
-    const std::string& Strings(int index) const { return items_.at(index).first; }
-    void Append(std::string line, Object object = 0) { items_.emplace_back(std::move(line), object); }
-    void Reserve(int count) { items_.reserve(count); }
-    void Swap(TStringList& other) noexcept { items_.swap(other.items_); }
+    const std::string& Strings(int index) const { return strings_.at(static_cast<std::size_t>(index)); }
+    // Every line, in order, for readers that take them all.
+    std::span<const std::string> Lines() const { return strings_; }
+    void Append(std::string line, Object object = 0);
+    void Reserve(int count) { strings_.reserve(static_cast<std::size_t>(count)); }
+    void Swap(TStringList& other) noexcept;
 
 private:
-    std::vector<std::pair<std::string, Object>> items_;
+    // Lines stand one after another, so that a reader of them all needs no
+    // array of its own (a fresh page costs more than reading the lines);
+    // attached integers are rare, and take no room until one is not 0.
+    std::vector<std::string> strings_;
+    std::vector<Object> objects_;  // empty, or one per line
 };
 // Lists are returned and handed over by value.
 static_assert(std::is_nothrow_move_constructible_v<TStringList> && std::is_nothrow_move_assignable_v<TStringList>);

@@ -31,7 +31,7 @@ static_assert(kMaxObjectNibbles <= 0xFFFFFFFF);
 // line order. Equal names have equal keys, so they stand in one run of
 // equal keys of a sorted bucket list; names longer than the key's prefix
 // may share a run without being equal, so a run is sorted by name.
-void NoteRepeatedNames(std::span<const std::string_view> lines, const Entry* e, const std::vector<std::uint32_t>& bucketed,
+void NoteRepeatedNames(std::span<const std::string> lines, const Entry* e, const std::vector<std::uint32_t>& bucketed,
                        const std::size_t* bucketStart, std::vector<std::pair<std::uint32_t, std::uint32_t>>& repeated)
 {
     std::vector<std::uint32_t> run;
@@ -63,15 +63,15 @@ void NoteRepeatedNames(std::span<const std::string_view> lines, const Entry* e, 
 
 }  // namespace
 
-long ObjectLength(std::span<const std::string_view> lines)
+long ObjectLength(std::span<const std::string> lines)
 {
     std::size_t nameBytes = 0;
-    for (const std::string_view line : lines)
+    for (const std::string& line : lines)
         nameBytes += NameIn(line).size();
     return static_cast<long>(layout::ObjectLength(lines.size(), nameBytes));
 }
 
-ComposedTable ComposeTable(std::span<const std::string_view> lines, const std::vector<std::size_t>* lineNumbers,
+ComposedTable ComposeTable(std::span<const std::string> lines, const std::vector<std::size_t>* lineNumbers,
                            LineNotes* notes)
 {
     // Names and values first, so that nothing the fields cannot hold is

@@ -35,10 +35,10 @@ struct LineNotes {
 // Raises ETableError for the first line the format cannot hold, giving its
 // number in lineNumbers when given, else its place in lines from 1. With
 // notes, it raises it only once the notes are complete.
-ComposedTable ComposeTable(std::span<const std::string_view> lines,
+ComposedTable ComposeTable(std::span<const std::string> lines,
                            const std::vector<std::size_t>* lineNumbers = nullptr, LineNotes* notes = nullptr);
 
 // The object's length in nibbles for these lines.
-long ObjectLength(std::span<const std::string_view> lines);
+long ObjectLength(std::span<const std::string> lines);
 
 }  // namespace korvane

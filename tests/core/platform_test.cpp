@@ -115,6 +115,54 @@ TEST(ComponentOwnership, OwnerReleasesWhatItOwns)
     EXPECT_EQ(alive, 0);
 }
 
+// A string list keeps each line's attached integer, which takes no room
+// until one is not 0, through every change of the list.
+TEST(StringList, KeepsEachLinesIntegerThroughEveryChange)
+{
+    auto described = [](const TStrings& list) {
+        std::string text;
+        for (int i = 0; i < list.Count(); ++i)
+            text += list.Get(i) + "=" + std::to_string(list.Objects(i)) + " ";
+        return text;
+    };
+    // Another kind of list, as Assign may be given.
+    struct Other : TStrings {
+        std::vector<std::pair<std::string, Object>> items;
+        int Count() const override { return static_cast<int>(items.size()); }
+        std::string Get(int i) const override { return items.at(static_cast<std::size_t>(i)).first; }
+        Object Objects(int i) const override { return items.at(static_cast<std::size_t>(i)).second; }
+        void Insert(int i, const std::string& line, Object o) override { items.insert(items.begin() + i, {line, o}); }
+        void Delete(int i) override { items.erase(items.begin() + i); }
+        void Clear() override { items.clear(); }
+    };
+    TStringList list;
+    list.Append("a");
+    list.Append("b");
+    EXPECT_EQ(described(list), "a=0 b=0 ");
+    list.Insert(1, "c", 7);
+    EXPECT_EQ(described(list), "a=0 c=7 b=0 ");
+    list.Append("d", 9);
+    list.Delete(0);
+    EXPECT_EQ(described(list), "c=7 b=0 d=9 ");
+    TStringList copy;
+    copy.Assign(list);
+    EXPECT_EQ(described(copy), "c=7 b=0 d=9 ");
+    Other other;
+    other.Add("x");
+    other.Add("y", 3);
+    copy.Assign(other);
+    EXPECT_EQ(described(copy), "x=0 y=3 ");
+    copy.Swap(list);
+    EXPECT_EQ(described(list), "x=0 y=3 ");
+    EXPECT_EQ(described(copy), "c=7 b=0 d=9 ");
+    list.Clear();
+    list.Append("z");
+    EXPECT_EQ(described(list), "z=0 ");
+    EXPECT_THROW(list.Objects(1), std::out_of_range);
+    EXPECT_EQ(std::vector<std::string>(copy.Lines().begin(), copy.Lines().end()),
+              (std::vector<std::string>{"c", "b", "d"}));
+}
+
 TEST(Messages, InOutErrorsSayWhatTheLibrarySays)
 {
     struct Case { int code; const char* message; };
