@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 double Seconds(const platform::TStringList& lines)
@@ -29,6 +33,13 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: korvane-bench-growth WARMUP_PAIRS PAIRS\n");
         return 2;
     }
+#ifdef __GLIBC__
+    // Whether glibc hands the freed heap back to the system between two
+    // writes, so that the next one faults its pages in again, hangs on where
+    // an unrelated block (stdout's buffer) landed; the row times the write.
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
     const int warmup = std::atoi(argv[1]);
     const int pairs = std::atoi(argv[2]);
     const platform::TStringList large = bench::DefinitionLines(bench::kMaxEntries);
