@@ -2,10 +2,10 @@
 // the reads and writes of the standard streams.
 #pragma once
 
-#include "Classes.h"
 #include "SysUtils.h"
 #include "usage.h"
 
+#include <span>
 #include <string>
 
 namespace cli {
@@ -53,7 +53,7 @@ auto On(const std::string& path, F&& step)
 }
 
 // Lines for standard output; on a terminal, names cannot take it over.
-std::string Joined(const platform::TStrings& lines, const char* end, bool toTerminal);
+std::string Joined(std::span<const std::string> lines, const char* end, bool toTerminal);
 bool ToTerminal(const std::string& path);
 
 // Writes the whole of bytes to path, or to standard output for "-".

@@ -1,7 +1,6 @@
 // dump: a table file's raw structure, as the window lists it, or with
 // --fields one line per field: OFFSET, DIGITS, FIELD and MEANING, between
 // TABs.
-#include "lists.h"
 #include "commands.h"
 #include "fields.h"
 #include "structuredump.h"
@@ -36,7 +35,7 @@ int RunDump(const Request& request)
     const std::string bytes = ReadTable(tablePath);
     if (request.Has("--fields"))
         return DumpFields(tablePath, bytes);
-    const platform::TStringList listing = On(tablePath, [&] { return korvane::ToList(korvane::ListStructure(bytes, tablePath)); });
+    const std::vector<std::string> listing = On(tablePath, [&] { return korvane::ListStructure(bytes, tablePath); });
     Write(kStandard, Joined(listing, "\n", ToTerminal(kStandard)));
     return 0;
 }

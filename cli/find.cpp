@@ -28,10 +28,9 @@ int RunFind(const Request& request)
     const std::string bytes = ReadTable(tablePath);
     korvane::TableLookup lookup = On(tablePath, [&] { return korvane::TableLookup(bytes, tablePath); });
     int status = 0;
-    platform::TStringList found;
+    std::vector<std::string> found;
     auto report = [&](const korvane::FindAnswer& answer, const std::string& what) {
-        for (const std::string& line : answer.lines)
-            found.Append(line);
+        found.insert(found.end(), answer.lines.begin(), answer.lines.end());
         if (answer.missing) {
             Say(tablePath, Shown(what) + ": " + answer.missing);
             status = 1;

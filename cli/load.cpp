@@ -1,5 +1,4 @@
 // load: a table file back to definition lines, in value order.
-#include "lists.h"
 #include "commands.h"
 #include "reader.h"
 #include "tablefile.h"
@@ -16,8 +15,7 @@ int RunLoad(const Request& request)
             throw Failure{textPath, "Est une table : load n'écrit pas de texte par-dessus."};
     }
     const std::string bytes = ReadTable(tablePath);
-    platform::TStringList lines;
-    On(tablePath, [&] { korvane::ReadTable(bytes, tablePath, lines); });
+    const std::vector<std::string> lines = On(tablePath, [&] { return korvane::ReadTable(bytes, tablePath); });
     Write(textPath, Joined(lines, request.Has("--lf") ? "\n" : "\r\n", ToTerminal(textPath)));
     return 0;
 }

@@ -17,11 +17,19 @@ void Say(const std::string& path, const std::string& message)
     std::cerr << "korvane-cli: " << Shown(path) << ": " << message << '\n';
 }
 
-std::string Joined(const platform::TStrings& lines, const char* end, bool toTerminal)
+std::string Joined(std::span<const std::string> lines, const char* end, bool toTerminal)
 {
+    const std::size_t endLength = std::char_traits<char>::length(end);
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + endLength;
     std::string out;
-    for (int i = 0; i < lines.Count(); ++i) {
-        out += toTerminal ? korvane::EscapeControlText(lines.Get(i)) : lines.Get(i);
+    out.reserve(size);
+    for (const std::string& line : lines) {
+        if (toTerminal)
+            out += korvane::EscapeControlText(line);
+        else
+            out += line;
         out += end;
     }
     return out;
