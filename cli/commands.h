@@ -5,7 +5,6 @@
 #include "SysUtils.h"
 #include "usage.h"
 
-#include <span>
 #include <string>
 
 namespace cli {
@@ -52,8 +51,6 @@ auto On(const std::string& path, F&& step)
     }
 }
 
-// Lines for standard output; on a terminal, names cannot take it over.
-std::string Joined(std::span<const std::string> lines, const char* end, bool toTerminal);
 bool ToTerminal(const std::string& path);
 
 // Writes the whole of bytes to path, or to standard output for "-".

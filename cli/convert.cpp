@@ -42,8 +42,7 @@ int RunConvert(const Request& request)
     const bool quiet = request.Has("--quiet");
     auto tell = [&](const korvane::Notice& n) {
         if (strict || !quiet)
-            std::cerr << "korvane-cli: " << Shown(textPath) << (n.line ? ':' + std::to_string(n.line) : std::string())
-                      << ": " << (strict ? n.error : "Avertissement : " + n.warning) << '\n';
+            std::cerr << "korvane-cli: " << Shown(textPath) << korvane::Located(n, strict) << '\n';
     };
     const korvane::Converted converted = On(textPath, [&] { return korvane::ConvertText(text, tell); });
     const korvane::ComposedTable& table = converted.table;

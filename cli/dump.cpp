@@ -2,6 +2,7 @@
 // --fields one line per field: OFFSET, DIGITS, FIELD and MEANING, between
 // TABs.
 #include "commands.h"
+#include "operations.h"
 #include "fields.h"
 #include "structuredump.h"
 
@@ -36,7 +37,7 @@ int RunDump(const Request& request)
     if (request.Has("--fields"))
         return DumpFields(tablePath, bytes);
     const std::vector<std::string> listing = On(tablePath, [&] { return korvane::ListStructure(bytes, tablePath); });
-    Write(kStandard, Joined(listing, "\n", ToTerminal(kStandard)));
+    Write(kStandard, korvane::Joined(listing, "\n", ToTerminal(kStandard)));
     return 0;
 }
 

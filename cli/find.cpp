@@ -42,7 +42,7 @@ int RunFind(const Request& request)
         for (auto name = request.arguments.begin() + 1; name != request.arguments.end(); ++name)
             report(korvane::FindByName(lookup, *name), *name);
     });
-    Write(kStandard, Joined(found, "\n", ToTerminal(kStandard)));
+    Write(kStandard, korvane::Joined(found, "\n", ToTerminal(kStandard)));
     return status;
 }
 

@@ -1,5 +1,6 @@
 // load: a table file back to definition lines, in value order.
 #include "commands.h"
+#include "operations.h"
 #include "reader.h"
 #include "tablefile.h"
 
@@ -16,7 +17,7 @@ int RunLoad(const Request& request)
     }
     const std::string bytes = ReadTable(tablePath);
     const std::vector<std::string> lines = On(tablePath, [&] { return korvane::ReadTable(bytes, tablePath); });
-    Write(textPath, Joined(lines, request.Has("--lf") ? "\n" : "\r\n", ToTerminal(textPath)));
+    Write(textPath, korvane::Joined(lines, request.Has("--lf") ? "\n" : "\r\n", ToTerminal(textPath)));
     return 0;
 }
 

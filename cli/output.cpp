@@ -17,24 +17,6 @@ void Say(const std::string& path, const std::string& message)
     std::cerr << "korvane-cli: " << Shown(path) << ": " << message << '\n';
 }
 
-std::string Joined(std::span<const std::string> lines, const char* end, bool toTerminal)
-{
-    const std::size_t endLength = std::char_traits<char>::length(end);
-    std::size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + endLength;
-    std::string out;
-    out.reserve(size);
-    for (const std::string& line : lines) {
-        if (toTerminal)
-            out += korvane::EscapeControlText(line);
-        else
-            out += line;
-        out += end;
-    }
-    return out;
-}
-
 bool ToTerminal(const std::string& path)
 {
     return path == kStandard && platform::StandardOutputIsTerminal();
@@ -60,7 +42,7 @@ std::string ReadTable(const std::string& path)
     return On(path, [&] {
         return path == kStandard
                    ? platform::ReadStandardInput(static_cast<std::size_t>(korvane::layout::kMaxTableFileSize))
-                   : korvane::ReadTableFile(path, korvane::layout::kMaxTableFileSize);
+                   : korvane::ReadTableFile(path);
     });
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@ enum class NoticeKind {
     Empty,    // no definition line: line 0
 };
 
+// Lines, each followed by end, in one string sized once; escaped, no
+// control byte of a name can take a terminal or a page over.
+std::string Joined(std::span<const std::string> lines, const char* end, bool escaped);
+
 // A line convert warns about, or refuses under --strict.
 struct Notice {
     std::size_t line;  // 0 for the whole text
@@ -40,6 +45,10 @@ struct Notice {
     std::string warning;
     std::string error;  // the words of the refusal
 };
+
+// What follows the file's name in convert's line for a notice:
+// ":LINE: Avertissement : …", or as a refusal ":LINE: …".
+std::string Located(const Notice& n, bool refused);
 
 struct Converted {
     ComposedTable table;

@@ -39,7 +39,7 @@ void TRPLKorvane::setLoad(bool value)
 {
     if (!value)
         return;
-    const std::string bytes = ReadTableFile(fFileName, layout::kMaxTableFileSize);
+    const std::string bytes = ReadTableFile(fFileName);
     ReadTable(bytes, fFileName, *fliste);
 }
 

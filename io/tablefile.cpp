@@ -10,10 +10,10 @@
 
 namespace korvane {
 
-std::string ReadTableFile(const std::string& path, std::int64_t maxSize)
+std::string ReadTableFile(const std::string& path)
 {
-    std::string bytes = platform::ReadFileUpTo(path, static_cast<std::size_t>(maxSize));
-    if (static_cast<std::int64_t>(bytes.size()) > maxSize)
+    std::string bytes = platform::ReadFileUpTo(path, layout::kMaxTableFileSize);
+    if (bytes.size() > layout::kMaxTableFileSize)
         throw NotATable(path);
     return bytes;
 }
@@ -41,7 +41,7 @@ void WriteTableFile(const std::string& path, const ComposedTable& table)
 
 platform::TStringList ReadStructure(const std::string& path)
 {
-    return ToList(ListStructure(ReadTableFile(path, layout::kMaxTableFileSize), path));
+    return ToList(ListStructure(ReadTableFile(path), path));
 }
 
 }  // namespace korvane

@@ -4,7 +4,6 @@
 
 #include "Classes.h"
 
-#include <cstdint>
 #include <string>
 
 namespace korvane {
@@ -12,8 +11,8 @@ namespace korvane {
 struct ComposedTable;
 
 // Reads a whole table file for reading only; EInOutError on a failing step,
-// ENotATable when it is larger than maxSize.
-std::string ReadTableFile(const std::string& path, std::int64_t maxSize);
+// ENotATable when it is larger than the largest table.
+std::string ReadTableFile(const std::string& path);
 
 // True for a regular file whose first bytes begin as every table file does;
 // false for anything else, and for a file that cannot be read, whose

@@ -31,6 +31,29 @@ bool IsRegularFile(const std::string& path)
     return fs::is_regular_file(Utf8Path(path), error);
 }
 
+PathKind KindOf(const std::string& path)
+{
+    std::error_code error;
+    switch (fs::status(Utf8Path(path), error).type()) {
+    case fs::file_type::none:
+    case fs::file_type::not_found: return PathKind::Missing;
+    case fs::file_type::regular: return PathKind::Regular;
+    case fs::file_type::fifo:
+    case fs::file_type::socket: return PathKind::PipeOrSocket;
+    default: return PathKind::Other;
+    }
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const fs::path full = fs::absolute(Utf8Path(path), error);
+    if (error)
+        return path;
+    const std::u8string bytes = full.u8string();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;

@@ -10,6 +10,15 @@ namespace platform {
 // without waiting on a pipe or a device.
 bool IsRegularFile(const std::string& path);
 
+// What a path names, after symbolic links, as far as opening it goes: a
+// pipe or a socket may block whoever opens it.
+enum class PathKind { Missing, Regular, PipeOrSocket, Other };
+PathKind KindOf(const std::string& path);
+
+// path made absolute against the current folder; path itself when it
+// cannot be.
+std::string AbsolutePath(const std::string& path);
+
 // True when both paths name one file (same device and inode); false when
 // either cannot be looked at.
 bool SameFile(const std::string& a, const std::string& b);

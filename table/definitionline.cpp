@@ -52,11 +52,6 @@ ValueText ValueTextFrom(std::string_view line, std::size_t from)
     return text;
 }
 
-std::uint32_t ValueFrom(std::string_view line, std::size_t from)
-{
-    return ValueTextFrom(line, from).value;
-}
-
 std::string DefName(std::string_view line)
 {
     return std::string(NameIn(line));
@@ -64,7 +59,7 @@ std::string DefName(std::string_view line)
 
 std::uint32_t DefValue(std::string_view line)
 {
-    return ValueFrom(line, 0);
+    return ValueTextFrom(line, 0).value;
 }
 
 std::string DefLine(std::string_view name, std::uint32_t value)

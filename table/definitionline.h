@@ -43,7 +43,5 @@ std::string DefLine(std::string_view name, std::uint32_t value);
 
 // DefName within the line, for readers that copy nothing.
 std::string_view NameIn(std::string_view line);
-// DefValue of the first "EQU #" that starts at or after from.
-std::uint32_t ValueFrom(std::string_view line, std::size_t from);
 
 }  // namespace korvane

@@ -1,29 +1,12 @@
 #include "FKorvane.h"
 
 #include "Files.h"
-#include "definitiontext.h"
-#include "reader.h"
-#include "structuredump.h"
+#include "Paths.h"
 #include "FKorvane_form.h"
 #include "tablefile.h"
 #include "textfile.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace {
-
-namespace fs = std::filesystem;
-
-// Paths are UTF-8 on Windows and raw bytes elsewhere.
-fs::path NativePath(const std::string& path)
-{
-#ifdef _WIN32
-    return fs::path(std::u8string(path.begin(), path.end()));
-#else
-    return fs::path(path);
-#endif
-}
 
 enum class Access { Read, Write };
 
@@ -34,11 +17,10 @@ enum class Access { Read, Write };
 // the file step and its own message.
 void CheckOpenable(const std::string& path, Access access)
 {
-    std::error_code error;
-    const fs::file_type type = fs::status(NativePath(path), error).type();
-    if (type == fs::file_type::none || type == fs::file_type::not_found || type == fs::file_type::regular)
+    const platform::PathKind kind = platform::KindOf(path);
+    if (kind == platform::PathKind::Missing || kind == platform::PathKind::Regular)
         return;
-    if (access == Access::Write && type != fs::file_type::fifo && type != fs::file_type::socket)
+    if (access == Access::Write && kind != platform::PathKind::PipeOrSocket)
         return;
     if (access == Access::Write)
         throw platform::EStreamError("Ne peut écrire dans " + path + " : ce n'est pas un fichier ordinaire");
@@ -57,16 +39,7 @@ std::string CommandLineFile(const std::vector<std::string>& arguments)
     if (first >= arguments.size())
         return {};
     // A full path, as the open dialog gives.
-    std::error_code error;
-    const fs::path full = fs::absolute(NativePath(arguments[first]), error);
-    if (error)
-        return arguments[first];
-#ifdef _WIN32
-    const std::u8string bytes = full.u8string();
-    return std::string(bytes.begin(), bytes.end());
-#else
-    return full.string();
-#endif
+    return platform::AbsolutePath(arguments[first]);
 }
 
 }  // namespace

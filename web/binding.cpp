@@ -50,10 +50,7 @@ val Lines(const std::vector<std::string>& lines)
 // whole, since the page shows text as UTF-8.
 std::string ShownLines(const std::vector<std::string>& lines)
 {
-    std::string out;
-    for (const std::string& line : lines)
-        out += korvane::EscapeControlText(line) + '\n';
-    return out;
+    return korvane::Joined(lines, "\n", true);
 }
 
 std::string Shown(const std::string& name) { return korvane::EscapeControlText(name); }
@@ -66,7 +63,7 @@ std::string Refusal(const std::string& name, const platform::Exception& e)
 
 std::string ReadInputTable()
 {
-    return korvane::ReadTableFile(kInput, korvane::layout::kMaxTableFileSize);
+    return korvane::ReadTableFile(kInput);
 }
 
 // convert: a warning for each line it stores otherwise than the line
@@ -80,8 +77,7 @@ val Convert(const std::string& name)
         const korvane::DefinitionText text = korvane::ReadDefinitionText(kInput);
         const korvane::ComposedTable table =
             korvane::ConvertText(text, [&](const korvane::Notice& n) {
-                messages.push_back(Shown(name) + (n.line ? ':' + std::to_string(n.line) : std::string()) +
-                                   ": Avertissement : " + n.warning);
+                messages.push_back(Shown(name) + korvane::Located(n, false));
             }).table;
         result.set("table", Bytes(table.bytes));
         result.set("figures", korvane::FiguresText(korvane::FiguresOf(table)));
