@@ -35,9 +35,25 @@ FileFault Refusal(PathCause cause, const std::string& path)
 
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomLetters = 6;
+// The longest name a folder entry takes, in bytes on Linux and in UTF-16
+// units on Windows: a name this many bytes long fits both.
+constexpr std::size_t kMostNameBytes = 255;
 
-// A name no file is likely to have, which says whose it is: the target's,
-// hidden, and six letters.
+// As much of a target's name as leaves room for the dots and the letters,
+// cut before a UTF-8 character rather than through it.
+std::string_view NamePrefix(std::string_view name)
+{
+    const std::size_t room = kMostNameBytes - 2 - kRandomLetters;
+    if (name.size() <= room)
+        return name;
+    std::size_t end = room;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
+// A name no file is likely to have, which says whose it is: the target's
+// (its start, when it is long), hidden, and six letters.
 std::string TemporaryName(const std::string& target)
 {
     static std::atomic<std::uint64_t> counter{0};
@@ -49,7 +65,7 @@ std::string TemporaryName(const std::string& target)
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
     x ^= x >> 31;
     std::string name(1, '.');
-    name += native::NameOf(target);
+    name += NamePrefix(native::NameOf(target));
     name += '.';
     for (std::size_t i = 0; i < kRandomLetters; ++i, x /= 62)
         name += kLetters[x % 62];

@@ -391,6 +391,31 @@ TEST(ReplacingFile, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode)
     }
 }
 
+// A temporary file's name fits beside any target's, up to the longest name
+// a folder takes.
+TEST(ReplacingFile, SavesUnderTheLongestName)
+{
+    for (const std::size_t length : {247u, 248u, 254u, 255u}) {
+        for (const bool named : {false, true}) {
+            for (const bool existing : {false, true}) {
+                ScratchFolder folder;
+                // A two-byte character across the cut, which must stay whole.
+                std::string name(length - 2, 'n');
+                name.replace(245, 2, "\xc3\xa9");
+                name += ".t";
+                const std::string target = folder.Path(name);
+                if (existing)
+                    testing_support::WriteFile(target, "earlier");
+                PreferNamedTemporaryFiles(named);
+                EXPECT_NO_THROW(SaveTextFile(target, "new")) << length << (named ? ", named" : "");
+                PreferNamedTemporaryFiles(false);
+                EXPECT_EQ(testing_support::ReadFile(target), "new") << length;
+                EXPECT_EQ(folder.Names(), std::vector<std::string>{name}) << length;
+            }
+        }
+    }
+}
+
 TEST(ReplacingFile, KeepsOwnerAndGroupWhereAllowed)
 {
     if (::geteuid() != 0)
