@@ -21,6 +21,8 @@ using Handle = std::intptr_t;  // a descriptor, or a HANDLE
 inline constexpr Handle kClosed = -1;
 
 FileFault FaultFor(int error, const std::string& path);
+// The same error where the step already knows what the path is.
+FileFault FaultAt(int error, const std::string& path, PathCause cause);
 
 // A path's folder and last name, and a name in a folder, in the system's
 // spelling of paths.
@@ -61,28 +63,40 @@ private:
 };
 
 // The replacing write.
-enum class Found { New, Folder, ReadOnlyFile, Stream, File };
+// NotRegular: a pipe or a socket reached by its name, which a save refuses
+// rather than wait on or write into.
+enum class Found { New, Folder, ReadOnlyFile, NotRegular, Stream, File };
 
 struct Target {
     std::string path;        // the file to replace, after symbolic links
     Found found = Found::New;
     Handle stream = kClosed; // opened where it stands, for Found::Stream
+    bool terminal = false;   // the stream is a terminal, whatever its name
+    // POSIX: the folder the last part of path stands in, the part's name
+    // there, and the file it names, opened once; every later step is taken
+    // relative to the folder, never by path again.
+    Handle folder = kClosed;
+    std::string name;
+    Handle existing = kClosed;
     // POSIX: what a replaced file keeps.
     std::uint32_t mode = 0, owner = 0, group = 0;
 };
 
 // What a save of path meets; raises the refusals of links and of a folder
-// on the way that is missing or may not be searched.
+// on the way that is missing or may not be searched, each with its cause.
 Target FindTarget(const std::string& path);
+// Closes what FindTarget opened, but for the stream.
+void Release(Target& target) noexcept;
 // A new file in the target's folder with no name until PutInPlace gives it
 // one; kClosed with error, NoUnnamedFiles(error) where the system makes none.
 Handle CreateUnnamed(const Target& target, int& error);
 bool NoUnnamedFiles(int error);
-// A new file of that name, never an existing one (AlreadyExists(error)); on
-// POSIX, slot records it for the signal handlers that remove it.
+// A new file of that name in the target's folder, never an existing one
+// (AlreadyExists(error)); on POSIX, slot records it for the signal handlers
+// that remove it.
 Handle CreateNamed(const std::string& name, const Target& target, int& slot, int& error);
 bool AlreadyExists(int error);
-void RemoveTemporary(const std::string& name, int& slot) noexcept;
+void RemoveTemporary(const std::string& name, const Target& target, int& slot) noexcept;
 // Gives the new file what the replaced one had; 0 or why the save stops.
 int KeepAttributes(Handle handle, const Target& target);
 int Flush(Handle handle);
@@ -92,6 +106,6 @@ int Flush(Handle handle);
 int PutInPlace(Handle& handle, std::string& temporary, int& slot, const Target& target,
                const std::function<std::string()>& newName);
 // Makes the folder's entries last through a power loss; 0 or the error.
-int SyncFolder(const std::string& folder);
+int SyncFolder(const Target& target);
 
 }  // namespace platform::native

@@ -52,8 +52,8 @@ std::string_view NamePrefix(std::string_view name)
     return name.substr(0, end);
 }
 
-// A name no file is likely to have, which says whose it is: the target's
-// (its start, when it is long), hidden, and six letters.
+// A name no file is likely to have, in the target's folder, which says whose
+// it is: the target's (its start, when it is long), hidden, and six letters.
 std::string TemporaryName(const std::string& target)
 {
     static std::atomic<std::uint64_t> counter{0};
@@ -69,7 +69,7 @@ std::string TemporaryName(const std::string& target)
     name += '.';
     for (std::size_t i = 0; i < kRandomLetters; ++i, x /= 62)
         name += kLetters[x % 62];
-    return native::InFolder(native::FolderOf(target), name);
+    return name;
 }
 
 // The kernel copies into a buffer several times slower when the buffer does
@@ -159,6 +159,7 @@ native::Handle OpenTextFile(const std::string& path)
 }  // namespace
 
 struct TReplacingFile::State {
+    ~State() { native::Release(target); }
     native::Target target;
     native::Handle handle = native::kClosed;
     std::string temporary;  // a named temporary file; empty for an unnamed one or a stream
@@ -179,7 +180,7 @@ void TReplacingFile::Discard() noexcept
     if (state_->handle != native::kClosed)
         native::Close(state_->handle);
     if (!state_->temporary.empty())
-        native::RemoveTemporary(state_->temporary, state_->slot);
+        native::RemoveTemporary(state_->temporary, state_->target, state_->slot);
     state_.reset();
 }
 
@@ -193,6 +194,8 @@ void TReplacingFile::Open()
     case native::Found::Folder: Refuse(PathCause::IsFolder, target.path);
     // A read-only file is refused, not replaced, even for root.
     case native::Found::ReadOnlyFile: Refuse(PathCause::FileDenied, target.path);
+    // A pipe would block the save or take the table in place of a file.
+    case native::Found::NotRegular: throw ENotRegularFileError(target.path);
     // A device, a pipe or a descriptor: nothing to replace, only to write to.
     case native::Found::Stream:
         state->handle = target.stream;
@@ -218,6 +221,11 @@ void TReplacingFile::Open()
     }
     state->handle = handle;
     state_ = std::move(state);
+}
+
+bool TReplacingFile::IsTerminal() const
+{
+    return state_ && state_->target.terminal;
 }
 
 void TReplacingFile::Write(const void* buffer, std::size_t count)
@@ -260,9 +268,11 @@ void TReplacingFile::Commit()
     if (const int error = native::PutInPlace(state.handle, state.temporary, state.slot, state.target,
                                              [&] { return TemporaryName(target); }))
         failWith(error);
+    const int error = native::SyncFolder(state.target);
     Discard();
-    if (const int error = native::SyncFolder(native::FolderOf(target)))
-        Fail(error, target);
+    // Too late to keep the old file: say that the new one stands.
+    if (error)
+        throw EFolderNotSyncedError(native::FaultFor(error, target));
 }
 
 std::string_view UpToNul(std::string_view bytes)
@@ -343,6 +353,8 @@ void SaveTextFile(const std::string& path, const std::string& text)
     try {
         file.Write(text.data(), text.size());
         file.Commit();
+    } catch (const EFolderNotSyncedError&) {
+        throw;  // the text is saved: only its folder may not be on disk yet
     } catch (const EInOutError&) {
         throw EWriteError();
     }

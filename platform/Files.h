@@ -21,10 +21,10 @@ namespace platform {
 // file as it was and no temporary file behind. A killed save may leave its
 // temporary file, which stays: a save removes no file it did not create,
 // whatever its name. When the folder takes no new file, an existing target
-// is refused with EFolderCreateError and never written in place. Streams
-// (devices, pipes, and /dev/stdout, /dev/stderr, /dev/fd/N, which mean the
-// descriptor itself) are written where they are, never truncated. Steps
-// raise EInOutError.
+// is refused with EFolderCreateError and never written in place. Devices,
+// and /dev/stdout, /dev/stderr, /dev/fd/N, which mean the descriptor itself,
+// are written where they are, never truncated; a pipe or a socket reached by
+// its name is refused with ENotRegularFileError. Steps raise EInOutError.
 class TReplacingFile {
 public:
     explicit TReplacingFile(std::string path);
@@ -33,7 +33,11 @@ public:
     TReplacingFile& operator=(const TReplacingFile&) = delete;
 
     void Open();
+    // After Open: whether the bytes go to a terminal, by whatever name.
+    bool IsTerminal() const;
     void Write(const void* buffer, std::size_t count);
+    // A failure once the new file has taken the old one's place raises
+    // EFolderNotSyncedError.
     void Commit();
 
 private:

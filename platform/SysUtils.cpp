@@ -41,6 +41,21 @@ ELinkRefusedError::ELinkRefusedError(const std::string& path, const std::string&
                   link == path ? std::optional(FileFault{iocode::kAccessDenied, 0, link, PathCause::ForeignLink})
                                : std::nullopt) {}
 
+ENotRegularFileError::ENotRegularFileError(const std::string& path)
+    : EInOutError(iocode::kAccessDenied, "Ne peut écrire dans " + path + " : ce n'est pas un fichier ordinaire",
+                  FileFault{iocode::kAccessDenied, 0, path, PathCause::NotRegular}) {}
+
+namespace {
+
+const char kNotSynced[] = "mais son dossier n'est peut-être pas encore sur le disque : ";
+
+}  // namespace
+
+EFolderNotSyncedError::EFolderNotSyncedError(const FileFault& why)
+    : EInOutError(why.code, "Le fichier " + why.path + " est remplacé, " + kNotSynced
+                                + InOutErrorMessage(why.code, why.native),
+                  FileFault{why.code, why.native, why.path, PathCause::NotSynced}) {}
+
 EFOpenError::EFOpenError(const std::string& path, FileFault why)
     : EStreamError("Ne peut ouvrir le fichier " + path, std::move(why)) {}
 
@@ -63,6 +78,9 @@ std::string ErrorText(const Exception& e, Detail detail)
     case PathCause::MissingFile: return InOutErrorMessage(iocode::kFileNotFound);
     case PathCause::FileDenied: return InOutErrorMessage(iocode::kAccessDenied);
     case PathCause::ForeignLink: return std::string("Ne suit pas le lien symbolique") + kForeignLink;
+    case PathCause::NotRegular: return "Est un tube ou une socket, pas un fichier";
+    case PathCause::NotSynced:
+        return std::string("Fichier remplacé, ") + kNotSynced + InOutErrorMessage(fault->code, fault->native);
     case PathCause::Unknown: break;
     }
     return InOutErrorMessage(fault->code, fault->native);

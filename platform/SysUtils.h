@@ -27,8 +27,12 @@ inline constexpr int kSystemError = -1;
 // What the path of a failed step turned out to be, found by the file layer
 // where the step failed, for a front end that says more than the code.
 // ForeignLink: the path is a symbolic link another user planted in a shared
-// folder (ELinkRefusedError).
-enum class PathCause { Unknown, IsFolder, MissingFolder, FolderDenied, MissingFile, FileDenied, ForeignLink };
+// folder (ELinkRefusedError). NotRegular: a pipe or a socket, which a save
+// refuses. NotSynced: the file was replaced, but its folder could not be
+// flushed.
+enum class PathCause {
+    Unknown, IsFolder, MissingFolder, FolderDenied, MissingFile, FileDenied, ForeignLink, NotRegular, NotSynced
+};
 
 // A failed file step: its code, the system's own error (0 for none), the path
 // and what the path was.
@@ -86,6 +90,19 @@ public:
 class ELinkRefusedError : public EInOutError {
 public:
     ELinkRefusedError(const std::string& path, const std::string& link);
+};
+
+// A save was given a pipe or a socket by its name; nothing was written.
+class ENotRegularFileError : public EInOutError {
+public:
+    explicit ENotRegularFileError(const std::string& path);
+};
+
+// The new file has replaced the old one, but flushing its folder failed, so
+// that a power loss might still bring the old one back.
+class EFolderNotSyncedError : public EInOutError {
+public:
+    explicit EFolderNotSyncedError(const FileFault& why);
 };
 
 class EStreamError : public Exception {

@@ -23,7 +23,7 @@ void CheckOpenable(const std::string& path, Access access)
     if (access == Access::Write && kind != platform::PathKind::PipeOrSocket)
         return;
     if (access == Access::Write)
-        throw platform::EStreamError("Ne peut écrire dans " + path + " : ce n'est pas un fichier ordinaire");
+        throw platform::ENotRegularFileError(path);
     throw platform::EStreamError("Ne peut ouvrir " + path + " : ce n'est pas un fichier ordinaire");
 }
 

@@ -40,14 +40,14 @@ bool Unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 // refused. An ACL that did not come along would widen access to the file, and
 // a user.* attribute is the user's data; security.* and the rest come along
 // where the system lets this process set them.
-int CopyAttributes(const std::string& from, int fd)
+int CopyAttributes(int from, int fd)
 {
     // What the folder's default ACL gave the new file goes, as the old file
     // had none or has its own.
     if (::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && !Unsupported(errno))
         return errno;
     std::vector<char> names;
-    if (const int error = ReadGrowing(names, [&](char* p, std::size_t n) { return ::listxattr(from.c_str(), p, n); }))
+    if (const int error = ReadGrowing(names, [&](char* p, std::size_t n) { return ::flistxattr(from, p, n); }))
         return Unsupported(error) ? 0 : error;
     for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
         const std::string_view name(names.data() + at);
@@ -55,7 +55,7 @@ int CopyAttributes(const std::string& from, int fd)
             continue;  // a folder's, for its new files
         const bool kept = name == "system.posix_acl_access" || name.substr(0, 5) == "user.";
         std::vector<char> value;
-        int error = ReadGrowing(value, [&](char* p, std::size_t n) { return ::getxattr(from.c_str(), name.data(), p, n); });
+        int error = ReadGrowing(value, [&](char* p, std::size_t n) { return ::fgetxattr(from, name.data(), p, n); });
         if (error == ENODATA)
             continue;  // removed since the list was read
         if (!error && ::fsetxattr(fd, name.data(), value.data(), value.size(), 0) != 0)

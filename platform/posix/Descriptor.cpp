@@ -45,6 +45,15 @@ int OpenFile(const std::string& path, int flags, unsigned mode)
     return fd;
 }
 
+int OpenAt(int folder, const std::string& name, int flags, unsigned mode)
+{
+    int fd;
+    do
+        fd = ::openat(folder, name.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 Handle OpenToRead(const std::string& path, int& error)
 {
     const int fd = OpenFile(path, O_RDONLY);

@@ -36,55 +36,56 @@ PathCause RefusedPathCause(const std::string& path)
     return IsFolderAt(FolderOf(LinkEnd(path)), error) ? PathCause::FolderDenied : PathCause::MissingFolder;
 }
 
-}  // namespace
-
 // The class library's code where one fits, else the error itself, told in
 // the system's words.
-FileFault FaultFor(int error, const std::string& path)
+int CodeOf(int error, PathCause cause)
 {
-    FileFault fault{iocode::kSystemError, error, path, PathCause::Unknown};
     switch (error) {
-    case ENOENT: {
-        int folderError = 0;
-        if (IsFolderAt(FolderOf(LinkEnd(path)), folderError)) {
-            fault.code = iocode::kFileNotFound;
-            fault.cause = PathCause::MissingFile;
-        } else {
-            fault.code = iocode::kPathNotFound;
-            fault.cause = folderError == EACCES ? PathCause::FolderDenied : PathCause::MissingFolder;
-        }
-        break;
-    }
+    case ENOENT: return cause == PathCause::MissingFile ? iocode::kFileNotFound : iocode::kPathNotFound;
     case ENOTDIR:
-        fault.code = iocode::kPathNotFound;
-        fault.cause = PathCause::MissingFolder;  // a file where a folder should be
-        break;
-    case ENAMETOOLONG:
-        fault.code = iocode::kPathNotFound;
-        break;
+    case ENAMETOOLONG: return iocode::kPathNotFound;
     case EMFILE:
-    case ENFILE:
-        fault.code = iocode::kTooManyOpenFiles;
-        break;
+    case ENFILE: return iocode::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ETXTBSY:
-        fault.code = iocode::kAccessDenied;
-        fault.cause = RefusedPathCause(path);
-        break;
-    case EROFS:
-        fault.code = iocode::kWriteProtected;
-        break;
+    case ETXTBSY: return iocode::kAccessDenied;
+    case EROFS: return iocode::kWriteProtected;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        fault.code = iocode::kDiskFull;
-        break;
-    default:
+    case EFBIG: return iocode::kDiskFull;
+    default: return iocode::kSystemError;
+    }
+}
+
+}  // namespace
+
+FileFault FaultAt(int error, const std::string& path, PathCause cause)
+{
+    return FileFault{CodeOf(error, cause), error, path, cause};
+}
+
+// A read's failure, whose path is looked at again to say what it was.
+FileFault FaultFor(int error, const std::string& path)
+{
+    PathCause cause = PathCause::Unknown;
+    switch (error) {
+    case ENOENT: {
+        int folderError = 0;
+        if (IsFolderAt(FolderOf(LinkEnd(path)), folderError))
+            cause = PathCause::MissingFile;
+        else
+            cause = folderError == EACCES ? PathCause::FolderDenied : PathCause::MissingFolder;
         break;
     }
-    return fault;
+    case ENOTDIR: cause = PathCause::MissingFolder; break;  // a file where a folder should be
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: cause = RefusedPathCause(path); break;
+    default: break;
+    }
+    return FaultAt(error, path, cause);
 }
 
 }  // namespace platform::native

@@ -1,9 +1,12 @@
-// Symbolic links and the names of the process's own descriptors.
+// A save's path, walked one part at a time from folder descriptors, so that
+// every symbolic link on the way is met, judged and followed by us, never by
+// the kernel; and the names of the process's own descriptors.
 #include "FileSystem.h"
 #include "Posix.h"
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +43,9 @@ int DescriptorNamed(const std::string& path)
 }
 
 // Where the symbolic link current leads, or "" when it is none.
-std::string NextHop(const std::string& current, struct stat& st)
+std::string NextHop(const std::string& current)
 {
+    struct stat st;
     if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return {};
     std::string link(PATH_MAX, '\0');
@@ -52,45 +56,168 @@ std::string NextHop(const std::string& current, struct stat& st)
     return link[0] == '/' ? link : InFolder(FolderOf(current), link);
 }
 
-// The kernel's protected_symlinks rule, applied whatever the sysctl says: in
-// a sticky folder that anyone may write to, a link is followed only when it
-// belongs to the user who follows it or to the folder's owner, so that no
-// one can plant a link there that makes a save write another user's file.
-bool MayFollow(const struct stat& link, const std::string& folder)
+// The parts of a path, a final "/" being a last part "." (the folder itself).
+void PushParts(std::deque<std::string>& parts, const std::string& text)
 {
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0)
-        return true;  // then the link itself cannot be read either
-    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+    std::deque<std::string> added;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t slash = std::min(text.find('/', at), text.size());
+        if (slash > at)
+            added.push_back(text.substr(at, slash - at));
+        at = slash + 1;
+    }
+    if (text.back() == '/')
+        added.push_back(".");
+    parts.insert(parts.begin(), added.begin(), added.end());
+}
+
+[[noreturn]] void Raise(int error, const std::string& path, PathCause cause = PathCause::Unknown)
+{
+    throw EInOutError(FaultAt(error, path, cause));
 }
 
 }  // namespace
 
-std::string FollowLinks(const std::string& path, int& descriptor)
+PathWalk::PathWalk(const std::string& path) : given_(path)
 {
-    std::string current = path;
-    for (int hops = 0; hops < kMostHops; ++hops) {
-        descriptor = DescriptorNamed(current);
-        if (descriptor >= 0)
-            return current;
+    if (path.empty())
+        Raise(ENOENT, path, PathCause::MissingFile);
+    PushParts(parts_, path);
+    StartAt(path[0] == '/' ? "/" : "");
+}
+
+PathWalk::~PathWalk()
+{
+    if (folder_ >= 0)
+        ::close(folder_);
+}
+
+void PathWalk::StartAt(const std::string& shown)
+{
+    const int fd = OpenFile(shown.empty() ? "." : shown, O_PATH | O_DIRECTORY);
+    if (fd < 0)
+        Raise(errno, given_);
+    if (folder_ >= 0)
+        ::close(folder_);
+    folder_ = fd;
+    shown_ = shown;
+    named_ = false;
+}
+
+std::string PathWalk::Join(const std::string& name) const
+{
+    if (shown_.empty())
+        return name;
+    return shown_ == "/" ? "/" + name : shown_ + "/" + name;
+}
+
+std::string PathWalk::Text() const
+{
+    std::string text = shown_;
+    for (const std::string& part : parts_)
+        text = text.empty() ? part : text == "/" ? "/" + part : text + "/" + part;
+    return text;
+}
+
+bool PathWalk::ToLastPart()
+{
+    for (;;) {
+        if (!named_) {
+            named_ = true;
+            descriptor_ = DescriptorNamed(Text());
+            if (descriptor_ >= 0)
+                return false;
+        }
+        if (parts_.size() == 1)
+            break;
+        const std::string part = parts_.front();
+        parts_.pop_front();
+        const std::string shown = Join(part);
+        const int fd = OpenAt(folder_, part, O_PATH | O_NOFOLLOW);
+        if (fd < 0) {
+            const int error = errno;
+            const bool missing = error == ENOENT || error == ENOTDIR;
+            Raise(error, shown, missing ? PathCause::MissingFolder
+                              : error == EACCES || error == EPERM ? PathCause::FolderDenied : PathCause::Unknown);
+        }
         struct stat st;
-        std::string next = NextHop(current, st);
-        if (next.empty())
-            return current;
-        if (!MayFollow(st, FolderOf(current)))
-            throw ELinkRefusedError(path, current);
-        current = std::move(next);
+        if (::fstat(fd, &st) != 0) {
+            const int error = errno;
+            ::close(fd);
+            Raise(error, shown);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            Follow(fd, st, part);
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            Raise(ENOTDIR, shown, PathCause::MissingFolder);  // a file where a folder should be
+        }
+        ::close(folder_);
+        folder_ = fd;
+        shown_ = shown;
     }
-    throw EInOutError(FaultFor(ELOOP, path));
+    name_ = parts_.front();
+    parts_.pop_front();
+    return true;
+}
+
+bool PathWalk::FollowLast()
+{
+    const int fd = OpenAt(folder_, name_, O_PATH | O_NOFOLLOW);
+    struct stat st;
+    const bool link = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode);
+    if (!link) {
+        if (fd >= 0)
+            ::close(fd);
+        // Gone or changed since it was met: met again, no more often than
+        // links are followed.
+        if (++hops_ > kMostHops)
+            Raise(ELOOP, given_);
+        parts_.push_front(name_);
+        return false;
+    }
+    Follow(fd, st, name_);
+    return true;
+}
+
+// The kernel's protected_symlinks rule, applied whatever the sysctl says: in
+// a sticky folder that anyone may write to, a link is followed only when it
+// belongs to the user who follows it or to the folder's owner, so that no
+// one can plant a link there that makes a save write another user's file.
+void PathWalk::Follow(int link, const struct stat& st, const std::string& name)
+{
+    struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } closing{link};
+    if (++hops_ > kMostHops)
+        Raise(ELOOP, given_);
+    struct stat folder;
+    if (::fstat(folder_, &folder) != 0)
+        Raise(errno, Join(name));
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (shared && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
+        throw ELinkRefusedError(given_, Join(name));
+    std::string text(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(link, "", text.data(), text.size());
+    if (length < 0)
+        Raise(errno, Join(name));
+    if (length == 0)
+        Raise(ENOENT, Join(name), PathCause::MissingFile);
+    text.resize(static_cast<std::size_t>(length));
+    PushParts(parts_, text);
+    if (text[0] == '/')
+        StartAt("/");
+    named_ = false;
 }
 
 std::string LinkEnd(const std::string& path)
 {
     std::string current = path;
-    struct stat st;
     for (int hops = 0; hops < kMostHops; ++hops) {
-        std::string next = NextHop(current, st);
+        std::string next = NextHop(current);
         if (next.empty())
             break;
         current = std::move(next);

@@ -1,5 +1,6 @@
-// The replacing write's POSIX steps: what the target is, what the new file
-// keeps of it, and the flushes that make the rename last.
+// The replacing write's POSIX steps: what the target is, found by one open
+// of it, what the new file keeps of it, and the flushes that make the rename
+// last.
 #include "FileSystem.h"
 #include "Posix.h"
 
@@ -10,47 +11,132 @@
 
 namespace platform::native {
 
-Target FindTarget(const std::string& path)
+namespace {
+
+[[noreturn]] void Raise(int error, const std::string& path, PathCause cause = PathCause::Unknown)
 {
-    Target target;
-    int descriptor = -1;
-    target.path = FollowLinks(path, descriptor);
-    if (descriptor >= 0) {
-        // The descriptor itself, with its offset and its O_APPEND.
-        const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0)
-            throw EInOutError(FaultFor(errno == EBADF ? ENOENT : errno, target.path));
-        target.found = Found::Stream;
-        target.stream = fd;
-        return target;
-    }
+    throw EInOutError(FaultAt(error, path, cause));
+}
+
+// What the target's one open found, decided on its descriptor alone.
+void Decide(int fd, Target& target)
+{
     struct stat st;
-    if (::stat(target.path.c_str(), &st) != 0) {
+    if (::fstat(fd, &st) != 0) {
         const int error = errno;
-        if (error != ENOENT)
-            throw EInOutError(FaultFor(error, target.path));
-        struct stat folder;
-        if (::stat(FolderOf(target.path).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-            throw EInOutError(FaultFor(ENOENT, target.path));
-        return target;  // new
+        ::close(fd);
+        Raise(error, target.path);
     }
-    if (S_ISDIR(st.st_mode)) {
-        target.found = Found::Folder;
-    } else if (!S_ISREG(st.st_mode)) {
-        const int fd = OpenFile(target.path, O_WRONLY);
-        if (fd < 0)
-            throw EInOutError(FaultFor(errno, target.path));
-        target.found = Found::Stream;
-        target.stream = fd;
-    } else if ((st.st_mode & 0222) == 0 || ::access(target.path.c_str(), W_OK) != 0) {
-        target.found = Found::ReadOnlyFile;
-    } else {
+    if (S_ISREG(st.st_mode)) {
+        if ((st.st_mode & 0222) == 0) {
+            ::close(fd);  // read-only, though root may write it
+            target.found = Found::ReadOnlyFile;
+            return;
+        }
         target.found = Found::File;
+        target.existing = fd;  // read for its attributes, never written
         target.mode = st.st_mode & 07777;
         target.owner = st.st_uid;
         target.group = st.st_gid;
+        return;
     }
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        target.found = S_ISDIR(st.st_mode) ? Found::Folder : Found::NotRegular;
+        return;
+    }
+    // A device, written where it stands; it was opened without waiting.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        Raise(error, target.path);
+    }
+    target.found = Found::Stream;
+    target.stream = fd;
+    target.terminal = ::isatty(fd) == 1;
+}
+
+// The descriptor a path names, with its offset and its O_APPEND.
+void TakeDescriptor(int descriptor, Target& target)
+{
+    const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EBADF)
+            Raise(ENOENT, target.path, PathCause::MissingFile);
+        Raise(error, target.path);
+    }
+    target.found = Found::Stream;
+    target.stream = fd;
+    target.terminal = ::isatty(fd) == 1;
+}
+
+}  // namespace
+
+// The last part is opened once, for writing, without following a link and
+// without waiting on a pipe: what it is then decides everything, so nothing
+// can be swapped in between. What refuses that open is told apart by
+// looking at the name in its folder, and only to word the refusal.
+Target FindTarget(const std::string& path)
+{
+    PathWalk walk(path);
+    Target target;
+    for (;;) {
+        if (!walk.ToLastPart()) {
+            target.path = walk.Text();
+            TakeDescriptor(walk.Descriptor(), target);
+            return target;
+        }
+        target.path = walk.Shown();
+        const int fd = OpenAt(walk.Folder(), walk.Name(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd >= 0) {
+            Decide(fd, target);
+            break;
+        }
+        const int error = errno;
+        if (error == ELOOP) {
+            walk.FollowLast();
+            continue;
+        }
+        if (error == ENOENT)
+            break;  // new
+        if (error == EISDIR) {
+            target.found = Found::Folder;
+            break;
+        }
+        if (error != ENXIO && error != EACCES && error != EPERM)
+            Raise(error, target.path);
+        struct stat st;
+        if (::fstatat(walk.Folder(), walk.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int why = errno;
+            Raise(why, target.path, why == EACCES ? PathCause::FolderDenied : PathCause::Unknown);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            walk.FollowLast();  // a link now, where there was none
+            continue;
+        }
+        if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+            target.found = Found::NotRegular;  // a pipe with no reader, or a socket
+            break;
+        }
+        if (error == ENXIO)
+            Raise(error, target.path);
+        target.found = Found::ReadOnlyFile;  // refused to this user
+        break;
+    }
+    target.name = walk.Name();
+    target.folder = walk.TakeFolder();
     return target;
+}
+
+void Release(Target& target) noexcept
+{
+    for (Handle* handle : {&target.folder, &target.existing}) {
+        if (*handle != kClosed)
+            ::close(static_cast<int>(*handle));
+        *handle = kClosed;
+    }
 }
 
 int KeepAttributes(Handle handle, const Target& target)
@@ -64,7 +150,7 @@ int KeepAttributes(Handle handle, const Target& target)
     if (::fchmod(fd, static_cast<mode_t>(target.mode)) != 0)
         return errno;
     // After fchmod, which would narrow an ACL's mask to the group's bits.
-    return CopyAttributes(target.path, fd);
+    return CopyAttributes(static_cast<int>(target.existing), fd);
 }
 
 int Flush(Handle handle)
@@ -72,11 +158,11 @@ int Flush(Handle handle)
     return ::fsync(static_cast<int>(handle)) == 0 ? 0 : errno;
 }
 
-int SyncFolder(const std::string& folder)
+int SyncFolder(const Target& target)
 {
-    const int fd = OpenFile(folder, O_RDONLY | O_DIRECTORY);
+    const int fd = OpenAt(static_cast<int>(target.folder), ".", O_RDONLY | O_DIRECTORY);
     if (fd < 0)
-        return 0;  // a folder that may not be read cannot be flushed by us
+        return errno == EACCES ? 0 : errno;  // a folder that may not be read cannot be flushed by us
     const int result = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
     ::close(fd);
     return result;

@@ -24,8 +24,9 @@ namespace {
 // program ends, since no destructor runs then.
 struct CleanupSlot {
     std::atomic<bool> claimed{false};  // by one writer
-    std::atomic<bool> used{false};     // path is whole
-    char path[PATH_MAX];
+    std::atomic<bool> used{false};     // folder and name are whole
+    int folder = -1;
+    char name[NAME_MAX + 1];
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
 CleanupSlot gCleanup[8];
@@ -35,7 +36,7 @@ extern "C" void RemoveTemporariesAndRaise(int signal)
 {
     for (CleanupSlot& slot : gCleanup)
         if (slot.used.load(std::memory_order_acquire))
-            ::unlink(slot.path);
+            ::unlinkat(slot.folder, slot.name, 0);
     // The default action, once this handler returns and unblocks the signal.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -62,15 +63,16 @@ void InstallCleanupHandlers()
 
 // A slot for the handlers, or -1 when all are taken (the file is then only
 // removed by Discard).
-int RegisterTemporary(const std::string& path)
+int RegisterTemporary(int folder, const std::string& name)
 {
-    if (path.size() >= PATH_MAX)
+    if (name.size() > NAME_MAX)
         return -1;
     for (int i = 0; i < static_cast<int>(std::size(gCleanup)); ++i) {
         CleanupSlot& slot = gCleanup[i];
         if (slot.claimed.exchange(true))
             continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.folder = folder;
+        std::memcpy(slot.name, name.c_str(), name.size() + 1);
         slot.used.store(true, std::memory_order_release);
         return i;
     }
@@ -124,16 +126,16 @@ mode_t ModeFor(const Target& target)
 // Gives the unnamed file fd the name name, in place of none: through its
 // descriptor where the kernel lets us (faster, so the name stands for less
 // time), else through /proc.
-int LinkUnnamed(int fd, const std::string& name)
+int LinkUnnamed(int fd, int folder, const std::string& name)
 {
 #ifdef AT_EMPTY_PATH
-    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+    if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
         return 0;
     if (errno != ENOENT && errno != EPERM)
         return errno;
 #endif
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -142,7 +144,7 @@ Handle CreateUnnamed(const Target& target, int& error)
 {
 #ifdef O_TMPFILE
     if (!gPreferNamed.load(std::memory_order_relaxed)) {
-        const int fd = OpenFile(FolderOf(target.path), O_TMPFILE | O_WRONLY, ModeFor(target));
+        const int fd = OpenAt(static_cast<int>(target.folder), ".", O_TMPFILE | O_WRONLY, ModeFor(target));
         error = fd < 0 ? errno : 0;
         return fd < 0 ? kClosed : fd;
     }
@@ -156,18 +158,19 @@ Handle CreateNamed(const std::string& name, const Target& target, int& slot, int
 {
     InstallCleanupHandlers();
     SignalsHeld held;
-    const int fd = OpenFile(name, O_WRONLY | O_CREAT | O_EXCL, ModeFor(target));
+    const int folder = static_cast<int>(target.folder);
+    const int fd = OpenAt(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, ModeFor(target));
     error = fd < 0 ? errno : 0;
     if (fd < 0)
         return kClosed;
-    slot = RegisterTemporary(name);
+    slot = RegisterTemporary(folder, name);
     return fd;
 }
 
-void RemoveTemporary(const std::string& name, int& slot) noexcept
+void RemoveTemporary(const std::string& name, const Target& target, int& slot) noexcept
 {
     SignalsHeld held;
-    ::unlink(name.c_str());
+    ::unlinkat(static_cast<int>(target.folder), name.c_str(), 0);
     UnregisterTemporary(slot);
 }
 
@@ -182,7 +185,7 @@ int PutInPlace(Handle& handle, std::string& temporary, int& slot, const Target& 
         int error = EEXIST;
         for (int attempt = 0; attempt < kMostNameAttempts && error == EEXIST; ++attempt) {
             name = newName();
-            error = LinkUnnamed(fd, name);
+            error = LinkUnnamed(fd, static_cast<int>(target.folder), name);
         }
         if (error)
             return error;
@@ -191,7 +194,8 @@ int PutInPlace(Handle& handle, std::string& temporary, int& slot, const Target& 
     handle = kClosed;
     if (const int error = Close(fd))
         return error;
-    if (::rename(temporary.c_str(), target.path.c_str()) != 0)
+    const int folder = static_cast<int>(target.folder);
+    if (::renameat(folder, temporary.c_str(), folder, target.name.c_str()) != 0)
         return errno;
     UnregisterTemporary(slot);
     temporary.clear();

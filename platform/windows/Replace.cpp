@@ -80,15 +80,17 @@ bool NoUnnamedFiles(int error) { return error == ERROR_NOT_SUPPORTED; }
 
 bool AlreadyExists(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
-Handle CreateNamed(const std::string& name, const Target&, int&, int& error)
+Handle CreateNamed(const std::string& name, const Target& target, int&, int& error)
 {
-    return OpenHandle(name, GENERIC_WRITE, CREATE_NEW, error);
+    return OpenHandle(InFolder(FolderOf(target.path), name), GENERIC_WRITE, CREATE_NEW, error);
 }
 
-void RemoveTemporary(const std::string& name, int&) noexcept
+void RemoveTemporary(const std::string& name, const Target& target, int&) noexcept
 {
-    ::DeleteFileW(Wide(name).c_str());
+    ::DeleteFileW(Wide(InFolder(FolderOf(target.path), name)).c_str());
 }
+
+void Release(Target&) noexcept {}
 
 // ReplaceFile keeps the replaced file's attributes, security and creation
 // time itself.
@@ -107,7 +109,8 @@ int PutInPlace(Handle& handle, std::string& temporary, int&, const Target& targe
     if (const int error = Close(closing))
         return error;
     // A new file is moved into place, written through.
-    const std::wstring from = FullPath(Wide(temporary)), to = FullPath(Wide(target.path));
+    const std::wstring from = FullPath(Wide(InFolder(FolderOf(target.path), temporary)));
+    const std::wstring to = FullPath(Wide(target.path));
     const BOOL replaced = target.found == Found::File
         ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
         : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -118,6 +121,6 @@ int PutInPlace(Handle& handle, std::string& temporary, int&, const Target& targe
 }
 
 // MoveFileEx's MOVEFILE_WRITE_THROUGH has made the move last already.
-int SyncFolder(const std::string&) { return 0; }
+int SyncFolder(const Target&) { return 0; }
 
 }  // namespace platform::native

@@ -2,7 +2,7 @@
 // KORVANE_FAIL_CALL (fsync, write, rename, open, fsetxattr) fails with the
 // errno in KORVANE_FAIL_ERRNO, as a failing disk or file system would make
 // it fail; later calls go through. write fails only past the standard
-// streams, open only when it would create or write, fsetxattr only for an
+// streams, open only when it would create a file, fsetxattr only for an
 // access ACL.
 #undef _FORTIFY_SOURCE  // its inline open would stand in for ours
 #include <dlfcn.h>
@@ -31,9 +31,10 @@ int Fails(const char* call)
     return 1;
 }
 
-int Writes(int flags)
+// A new file: a temporary one, named or not.
+int Creates(int flags)
 {
-    return (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0;
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
 }  // namespace
@@ -57,6 +58,13 @@ int rename(const char* from, const char* to)
     return Fails("rename") ? -1 : NEXT("rename", int (*)(const char*, const char*))(from, to);
 }
 
+int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (Fails("rename"))
+        return -1;
+    return NEXT("renameat", int (*)(int, const char*, int, const char*))(fromFolder, from, toFolder, to);
+}
+
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
 {
     if (strcmp(name, "system.posix_acl_access") == 0 && Fails("fsetxattr"))
@@ -72,7 +80,7 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
         va_start(rest, flags);                                                      \
         const mode_t mode = va_arg(rest, mode_t);                                   \
         va_end(rest);                                                               \
-        if (Writes(flags) && Fails("open"))                                         \
+        if (Creates(flags) && Fails("open"))                                        \
             return -1;                                                              \
         return NEXT(#name, int (*) parameters)(__VA_ARGS__, flags, mode);           \
     }
