@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 #include "usage.h"
 
+#include <functional>
 #include <string>
 
 namespace cli {
@@ -55,6 +56,9 @@ bool ToTerminal(const std::string& path);
 
 // Writes the whole of bytes to path, or to standard output for "-".
 void Write(const std::string& path, const std::string& bytes);
+// The same with the bytes made once the output is open, knowing whether it
+// is a terminal, which is asked of what was opened, not of its name.
+void Write(const std::string& path, const std::function<std::string(bool terminal)>& compose);
 // A table file's bytes, or standard input's, up to one byte past the largest.
 std::string ReadTable(const std::string& path);
 

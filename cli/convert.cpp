@@ -49,10 +49,16 @@ int RunConvert(const Request& request)
     if (strict && converted.notices > 0)
         throw Failure{tablePath, "Rien n'est écrit (--strict)."};
     On(tablePath, [&] {
-        if (tablePath == kStandard)
+        if (tablePath == kStandard) {
             platform::WriteStandardOutput(table.bytes);
-        else
-            korvane::WriteTableFile(tablePath, table);
+            return;
+        }
+        platform::TReplacingFile file(tablePath);
+        file.Open();
+        // By whatever name: /dev/tty, /dev/stdout, /proc/self/fd/1.
+        if (file.IsTerminal())
+            throw Failure{tablePath, "Est un terminal : une table binaire n'y est pas écrite."};
+        korvane::WriteTable(file, table);
     });
     if (request.Has("--verbose"))
         std::cerr << korvane::FiguresText(korvane::FiguresOf(table));

@@ -17,7 +17,7 @@ int RunLoad(const Request& request)
     }
     const std::string bytes = ReadTable(tablePath);
     const std::vector<std::string> lines = On(tablePath, [&] { return korvane::ReadTable(bytes, tablePath); });
-    Write(textPath, korvane::Joined(lines, request.Has("--lf") ? "\n" : "\r\n", ToTerminal(textPath)));
+    Write(textPath, [&](bool terminal) { return korvane::Joined(lines, request.Has("--lf") ? "\n" : "\r\n", terminal); });
     return 0;
 }
 

@@ -24,14 +24,20 @@ bool ToTerminal(const std::string& path)
 
 void Write(const std::string& path, const std::string& bytes)
 {
+    Write(path, [&](bool) { return bytes; });
+}
+
+void Write(const std::string& path, const std::function<std::string(bool terminal)>& compose)
+{
     On(path, [&] {
         if (path == kStandard) {
-            platform::WriteStandardOutput(bytes);
+            platform::WriteStandardOutput(compose(ToTerminal(path)));
             return;
         }
         // Not the window's text save, whose errors drop the system's code.
         platform::TReplacingFile file(path);
         file.Open();
+        const std::string bytes = compose(file.IsTerminal());
         file.Write(bytes.data(), bytes.size());
         file.Commit();
     });

@@ -33,6 +33,11 @@ void WriteTableFile(const std::string& path, const ComposedTable& table)
 {
     platform::TReplacingFile file(path);
     file.Open();
+    WriteTable(file, table);
+}
+
+void WriteTable(platform::TReplacingFile& file, const ComposedTable& table)
+{
     const auto header = layout::kFileHeader.size();
     file.Write(table.bytes.data(), header);
     file.Write(table.bytes.data() + header, table.bytes.size() - header);

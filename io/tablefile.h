@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace platform {
+class TReplacingFile;
+}
+
 namespace korvane {
 
 struct ComposedTable;
@@ -23,6 +27,9 @@ bool FileStartsAsTable(const std::string& path);
 // name whole; EInOutError on a failing step. What convert does once the
 // table is composed.
 void WriteTableFile(const std::string& path, const ComposedTable& table);
+// The same into a file already opened, for a caller that looks at what it
+// opened first.
+void WriteTable(platform::TReplacingFile& file, const ComposedTable& table);
 
 // Reads the file for reading only and lists its structure.
 platform::TStringList ReadStructure(const std::string& path);

@@ -23,6 +23,8 @@ inline constexpr Handle kClosed = -1;
 FileFault FaultFor(int error, const std::string& path);
 // The same error where the step already knows what the path is.
 FileFault FaultAt(int error, const std::string& path, PathCause cause);
+// A standard stream's failure: its code alone, with no path to look at.
+FileFault StreamFault(int error);
 
 // A path's folder and last name, and a name in a folder, in the system's
 // spelling of paths.

@@ -119,8 +119,8 @@ int ReadUpToLimit(native::Handle handle, std::size_t limit, std::string& bytes)
 }
 
 // A text's pieces up to its first NUL or until piece says stop, and the
-// length handed on; EReadError when the read fails.
-std::size_t ForEachTextPiece(native::Handle handle, const TextPiece& piece)
+// length handed on; EReadError, with why, when the read fails.
+std::size_t ForEachTextPiece(native::Handle handle, const std::string* path, const TextPiece& piece)
 {
     std::size_t length = 0;
     const int error = ForEachPiece(handle, [&](std::string_view bytes) {
@@ -131,7 +131,7 @@ std::size_t ForEachTextPiece(native::Handle handle, const TextPiece& piece)
         return text.size() == bytes.size();
     });
     if (error)
-        throw EReadError();
+        throw EReadError(path ? native::FaultFor(error, *path) : native::StreamFault(error));
     return length;
 }
 
@@ -306,7 +306,7 @@ std::string ReadTextFile(const std::string& path)
     const native::File file(OpenTextFile(path));
     std::string text;
     text.reserve(native::RegularSize(file.Get()));
-    ForEachTextPiece(file.Get(), [&](std::string_view piece) {
+    ForEachTextPiece(file.Get(), &path, [&](std::string_view piece) {
         text += piece;
         return true;
     });
@@ -316,26 +316,26 @@ std::string ReadTextFile(const std::string& path)
 std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece)
 {
     const native::File file(OpenTextFile(path));
-    return ForEachTextPiece(file.Get(), piece);
+    return ForEachTextPiece(file.Get(), &path, piece);
 }
 
 std::string ReadStandardInput(std::size_t limit)
 {
     std::string bytes;
-    if (ReadUpToLimit(native::StandardInput(), limit, bytes) != 0)
-        throw EReadError();
+    if (const int error = ReadUpToLimit(native::StandardInput(), limit, bytes))
+        throw EReadError(native::StreamFault(error));
     return bytes;
 }
 
 void ReadStandardInputPieces(const TextPiece& piece)
 {
-    if (ForEachPiece(native::StandardInput(), piece) != 0)
-        throw EReadError();
+    if (const int error = ForEachPiece(native::StandardInput(), piece))
+        throw EReadError(native::StreamFault(error));
 }
 
 void ReadStandardInputTextPieces(const TextPiece& piece)
 {
-    ForEachTextPiece(native::StandardInput(), piece);
+    ForEachTextPiece(native::StandardInput(), nullptr, piece);
 }
 
 void SaveTextFile(const std::string& path, const std::string& text)
@@ -362,8 +362,8 @@ void SaveTextFile(const std::string& path, const std::string& text)
 
 void WriteStandardOutput(const std::string& bytes)
 {
-    if (native::WriteAll(native::StandardOutput(), bytes.data(), bytes.size()) != 0)
-        throw EWriteError();
+    if (const int error = native::WriteAll(native::StandardOutput(), bytes.data(), bytes.size()))
+        throw EWriteError(native::StreamFault(error));
 }
 
 }  // namespace platform

@@ -62,9 +62,20 @@ EFOpenError::EFOpenError(const std::string& path, FileFault why)
 EFCreateError::EFCreateError(const std::string& path, FileFault why)
     : EStreamError("Ne peut créer le fichier " + path, std::move(why)) {}
 
-EWriteError::EWriteError() : EStreamError("Erreur d'écriture dans le flux") {}
+namespace {
 
-EReadError::EReadError() : EStreamError("Erreur de lecture du flux") {}
+const char kWriteError[] = "Erreur d'écriture dans le flux";
+const char kReadError[] = "Erreur de lecture du flux";
+
+}  // namespace
+
+EWriteError::EWriteError() : EStreamError(kWriteError) {}
+
+EWriteError::EWriteError(FileFault why) : EStreamError(kWriteError, std::move(why)) {}
+
+EReadError::EReadError() : EStreamError(kReadError) {}
+
+EReadError::EReadError(FileFault why) : EStreamError(kReadError, std::move(why)) {}
 
 std::string ErrorText(const Exception& e, Detail detail)
 {

@@ -120,14 +120,17 @@ public:
     EFCreateError(const std::string& path, FileFault why);
 };
 
+// The stream's words, for the window; why, when known, for a command line.
 class EWriteError : public EStreamError {
 public:
     EWriteError();
+    explicit EWriteError(FileFault why);
 };
 
 class EReadError : public EStreamError {
 public:
     EReadError();
+    explicit EReadError(FileFault why);
 };
 
 class EInvalidOperation : public Exception {

@@ -65,6 +65,11 @@ FileFault FaultAt(int error, const std::string& path, PathCause cause)
     return FileFault{CodeOf(error, cause), error, path, cause};
 }
 
+FileFault StreamFault(int error)
+{
+    return FaultAt(error, "", error == EISDIR ? PathCause::IsFolder : PathCause::Unknown);
+}
+
 // A read's failure, whose path is looked at again to say what it was.
 FileFault FaultFor(int error, const std::string& path)
 {

@@ -63,6 +63,15 @@ PathCause RefusedPathCause(const std::string& path)
 // The system's error, classified once, where the call returned: Win32's
 // codes 2, 3, 4 and 5 are the class library's own; other codes it has are
 // mapped, and every other error keeps its identity, told in its own words.
+FileFault StreamFault(int error)
+{
+    if (static_cast<DWORD>(error) == ERROR_ACCESS_DENIED)
+        return FileFault{iocode::kAccessDenied, error, "", PathCause::Unknown};
+    FileFault fault = FaultFor(error, "");
+    fault.cause = PathCause::Unknown;
+    return fault;
+}
+
 FileFault FaultFor(int error, const std::string& path)
 {
     FileFault fault{iocode::kSystemError, error, path, PathCause::Unknown};

@@ -284,6 +284,14 @@ TEST(CommandLine, ErrorsNameTheFileAndTheRealCause)
         {"find one.hp \"$(printf '\\033[2J')\"", Said("one.hp", "\\x1B[2J: Aucune entrée de ce nom.")},
         {"load locked.hp", Said("locked.hp", "Accès au fichier refusé."), asUser},
         {"convert one.txt shut/t.hp", Said("shut/t.hp", "Accès au dossier refusé."), asUser},
+        // Standard output tells the cause a named file would.
+        {"load one.hp > /dev/full", Said("-", "Disque plein.")},
+        {"load one.hp /dev/full", Said("/dev/full", "Disque plein.")},
+        {"convert one.txt - > /dev/full", Said("-", "Disque plein.")},
+        {"dump one.hp > /dev/full", Said("-", "Disque plein.")},
+        // Standard input too: a folder cannot be read.
+        {"convert - old.hp < dir", Said("-", "Est un dossier, pas un fichier.")},
+        {"check - < dir", Said("-", "Est un dossier, pas un fichier.")},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(folder, c.arguments, c.prefix);
@@ -904,4 +912,13 @@ TEST(CommandLine, TerminalsShowControlBytesEscaped)
     EXPECT_EQ(binary.out, "korvane-cli: -: La sortie standard est un terminal : une table binaire n'y est pas "
                           "écrite.\n");
     EXPECT_EQ(CliOnTerminal(folder, {"load", "\x1B[2J.hp"}).out, Said("\\x1B[2J.hp", "Fichier introuvable."));
+
+    // Every name of the terminal is the terminal: what is escaped or refused
+    // is decided by what was opened, not by how it was named.
+    for (const std::string name : {"/dev/stdout", "/dev/tty", "/proc/self/fd/1", "/dev/fd/2"}) {
+        EXPECT_EQ(CliOnTerminal(folder, {"load", "t.hp", name}).out, "=" + shown + "\tEQU #00001 *\r\n") << name;
+        const CliRun table = CliOnTerminal(folder, {"convert", "t.txt", name});
+        EXPECT_EQ(table.status, 1) << name;
+        EXPECT_EQ(table.out, Said(name, "Est un terminal : une table binaire n'y est pas écrite.")) << name;
+    }
 }
