@@ -48,6 +48,14 @@
       answer({ failed: true, error: error });
     waiting.clear();
   };
+  // A file the browser did not read, in the page's words: a File is the file
+  // as it was when chosen, and the browser reads it only as long as it stays
+  // so. The browser's exception names nothing the user can act on.
+  function unreadText(name, reason) {
+    if (reason === 'NotFoundError' || reason === 'NotReadableError')
+      return name + ' changed or went away after it was chosen: choose it again.';
+    return 'The browser could not read ' + name + ': choose it again.';
+  }
   // The worker reads the file itself: the page's thread never holds its bytes.
   function call(name, file, ...args) {
     return ready.then(() => new Promise((resolve) => {
@@ -56,7 +64,8 @@
       const id = nextCall++;
       waiting.set(id, resolve);
       worker.postMessage({ id: id, call: name, file: file, args: args });
-    }));
+    })).then((result) => (result && result.unread
+      ? { failed: true, error: unreadText(file.name, result.unread) } : result));
   }
 
   function download(bytes, name, type) {
@@ -158,21 +167,31 @@
   });
 
   $('text-file').addEventListener('change', (event) => {
-    if (event.target.files.length)
+    if (event.target.files.length) {
+      $('dropped').textContent = '';
       convertText(event.target.files[0]);
+    }
   });
   $('table-file').addEventListener('change', (event) => {
-    if (event.target.files.length)
+    if (event.target.files.length) {
+      $('dropped').textContent = '';
       openTable(event.target.files[0]);
+    }
   });
 
-  // A dropped file goes the way its first bytes say, as in the window.
+  // A dropped file goes the way its first bytes say, as in the window. The
+  // page shows one text and one table, so of several files dropped at once
+  // it takes the first and says which it left.
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', async (event) => {
     event.preventDefault();
-    const file = event.dataTransfer.files[0];
+    const files = [...event.dataTransfer.files];
+    const file = files[0];
     if (!file)
       return;
+    $('dropped').textContent = files.length > 1
+      ? 'Took ' + file.name + '; left ' + files.slice(1).map((f) => f.name).join(', ') + ': drop one file at a time.'
+      : '';
     // Its first bytes are plenty for the table code to tell.
     if (await call('isTable', file.slice(0, 64)) === true)
       openTable(file);

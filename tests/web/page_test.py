@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The page in headless Chromium, driven as a user would (file inputs, clicks,
-keys, a drop), against korvane-cli on the same files: the messages it shows
-and the bytes it downloads must be korvane-cli's. The page is opened from its
-folder, then from a static host.
+keys, drops, files deleted or rewritten after they were chosen), against
+korvane-cli on the same files: the messages it shows and the bytes it
+downloads must be korvane-cli's. The page is opened from its folder, then
+from a static host.
 
 Usage: page_test.py SITE_FOLDER KORVANE_CLI EXAMPLES_FOLDER
 """
@@ -85,7 +86,9 @@ class Page:
         return self.driver.find_element(By.ID, element_id)
 
     def text(self, element_id):
-        return self.driver.execute_script("return document.getElementById(arguments[0]).textContent", element_id)
+        """The element's text, or None when the page has no such element."""
+        return self.driver.execute_script(
+            "const e = document.getElementById(arguments[0]); return e ? e.textContent : null", element_id)
 
     def status(self):
         return self.text("status")
@@ -223,21 +226,109 @@ def check_table(page, folder, name, lookups, text=None):
         WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found").rstrip("\n") == wanted)
 
 
+def drop(page, folder, names):
+    """Drops the files at once, as several files dragged onto the page."""
+    files = []
+    for name in names:
+        with open(os.path.join(folder, name), "rb") as f:
+            files.append([name, list(f.read())])
+    page.driver.execute_script("""
+        const transfer = new DataTransfer();
+        for (const [name, bytes] of arguments[0])
+            transfer.items.add(new File([new Uint8Array(bytes)], name));
+        document.querySelector('main').dispatchEvent(
+            new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));""", files)
+
+
 def check_drop(page, folder):
     """A dropped file goes the way its first bytes say: a table to the
     table's views, anything else to convert."""
     for name, view, wanted in (("entries.hp", "lines", "=DOBINT\tEQU #02911 *"),
                                ("warnings.txt", "messages", "warnings.txt:2: Avertissement")):
-        with open(os.path.join(folder, name), "rb") as f:
-            data = list(f.read())
-        page.driver.execute_script("""
-            const transfer = new DataTransfer();
-            transfer.items.add(new File([new Uint8Array(arguments[1])], arguments[0]));
-            document.querySelector('main').dispatchEvent(
-                new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));""", name, data)
+        drop(page, folder, [name])
         WebDriverWait(page.driver, WAIT).until(lambda d: page.status().startswith(name))
         page.settle()
         expect(name + " dropped", page.text(view)[:len(wanted)], wanted)
+
+
+def check_drop_several(page, folder):
+    """Several files dropped at once: the page takes the first, as it takes
+    one file at a time, and says which it took and which it left."""
+    drop(page, folder, ["warnings.txt", "entries.hp", "names.txt"])
+    WebDriverWait(page.driver, WAIT).until(lambda d: page.status().startswith("warnings.txt"))
+    page.settle()
+    expect("several dropped: what the page says", page.text("dropped"),
+           "Took warnings.txt; left entries.hp, names.txt: drop one file at a time.")
+    wanted = "warnings.txt:2: Avertissement"
+    expect("several dropped: the first converted", page.text("messages")[:len(wanted)], wanted)
+    # One file dropped next: the words about the last drop go.
+    drop(page, folder, ["entries.hp"])
+    WebDriverWait(page.driver, WAIT).until(lambda d: page.status() == "entries.hp read.")
+    expect("one dropped after several: what the page says", page.text("dropped"), "")
+
+
+def rewrite(path, data):
+    """Writes the file anew, its time of change a minute on, as an editor
+    saving it would leave it."""
+    with open(path, "wb") as f:
+        f.write(data)
+    later = os.stat(path).st_mtime + 60
+    os.utime(path, (later, later))
+
+
+def check_changed_files(page, work):
+    """A chosen file that is deleted or rewritten before the page reads it:
+    the page says so in its own words, naming the file, and never shows the
+    browser's exception."""
+    folder = os.path.join(work, "chosen")
+    os.mkdir(folder)
+    again = " changed or went away after it was chosen: choose it again."
+
+    def found_after_find():
+        """What Find by name answers, once it has answered."""
+        page.driver.execute_script("document.getElementById('found').textContent = ''")
+        box = page.find("find-name")
+        box.clear()
+        box.send_keys("DUP", Keys.ENTER)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found") != "")
+        return page.text("found")
+
+    with open(os.path.join(work, "entries.hp"), "rb") as f:
+        entries = f.read()
+    # A table opened, then deleted or rewritten, then looked up in.
+    for name, change in (("gone.hp", os.remove), ("rewritten.hp", lambda p: rewrite(p, entries[:100]))):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(entries)
+        page.choose("table-file", path)
+        expect(name + ": opened", page.status(), name + " read.")
+        change(path)
+        expect(name + ": found after the change", found_after_find(), name + again)
+    # A text over 64 MiB, which the table code reads a piece at a time,
+    # opened as a table, then deleted, then looked up in.
+    big = os.path.join(folder, "big-gone.txt")
+    shutil.copyfile(os.path.join(work, "over-64-mib.txt"), big)
+    page.choose("table-file", big)
+    os.remove(big)
+    expect("big-gone.txt: found after the change", found_after_find(), "big-gone.txt" + again)
+    # A text chosen while the page converts a long one, deleted before its
+    # turn comes.
+    late = os.path.join(folder, "late.txt")
+    shutil.copyfile(os.path.join(work, "entries.txt"), late)
+    page.find("text-file").send_keys(os.path.join(work, "over-64-mib.txt"))
+    page.find("text-file").send_keys(late)
+    os.remove(late)
+    WebDriverWait(page.driver, WAIT).until(lambda d: page.status().startswith("late.txt"))
+    page.settle()
+    expect("late.txt: messages", page.text("messages"), "late.txt" + again)
+    expect("late.txt: status", page.status(), "late.txt: no table written.")
+    shown_text = page.driver.execute_script("return document.body.textContent")
+    expect("the browser's exceptions shown", [e for e in ("NotFoundError", "NotReadableError", "DOMException")
+                                              if e in shown_text], [])
+    # The table code still answers, after a file that went away under its reading.
+    page.choose("table-file", os.path.join(work, "entries.hp"))
+    expect("found after a file that went away", found_after_find().rstrip("\n"),
+           cli("find", "entries.hp", "DUP")[1].decode().rstrip("\n"))
 
 
 def check_keyboard_and_layout(page):
@@ -348,6 +439,8 @@ def main():
         for name in ("warnings.txt", "over-64-mib.txt"):
             check_table(page, work, name, [])
         check_drop(page, work)
+        check_drop_several(page, work)
+        check_changed_files(page, work)
         check_keyboard_and_layout(page)
         expect("requests outside the page's folder", network_requests(page), [])
 
