@@ -1,11 +1,12 @@
 // Reading a definitions text: the line breaks and the "=" filter agree with
 // a plain reference reading, every kept line yields a name and a value
 // that its composed line gives back, and convert warns where check finds a
-// line misread.
+// line misread, and of the text after a NUL when check finds it.
 #include "Files.h"
 #include "definitionline.h"
 #include "definitiontext.h"
 #include "fuzz_check.h"
+#include "layout.h"
 #include "lists.h"
 #include "operations.h"
 #include "tableerror.h"
@@ -56,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool marked = text.substr(0, korvane::kByteOrderMark.size()) == korvane::kByteOrderMark;
     std::vector<std::string> expected;
     std::vector<korvane::LinePlace> places;
-    const std::vector<std::string> all = ReferenceLines(marked ? text.substr(korvane::kByteOrderMark.size()) : text);
+    const std::string_view lineText = marked ? text.substr(korvane::kByteOrderMark.size()) : text;
+    const std::vector<std::string> all = ReferenceLines(lineText);
+    // The line the text ends on, where its NUL stands.
+    const bool endsOpen = !lineText.empty() && lineText.back() != '\r' && lineText.back() != '\n';
+    const std::size_t endLine = all.size() - endsOpen + 1;
     for (std::size_t i = 0; i < all.size(); ++i)
         if (!all[i].empty() && all[i].front() == '=') {
             expected.push_back(all[i].substr(0, korvane::kMaxLineLength));
@@ -77,6 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         filter.Feed(bytes.substr(split));
     filter.Finish();
     FUZZ_CHECK(k == expected.size());
+    FUZZ_CHECK(filter.Line() == endLine);
+
+    // As convert reads past the NUL: more than NULs, in what check looks at.
+    korvane::NulTail tail;
+    if (text.size() < bytes.size())
+        tail.Feed(bytes.substr(text.size()));
+    const std::string_view looked = bytes.substr(text.size(), korvane::layout::kMaxTableFileSize);
+    FUZZ_CHECK(tail.HoldsMore() == (looked.find_first_not_of('\0') != std::string_view::npos));
 
     platform::TStringList kept;
     korvane::KeepDefinitionLines(text, kept);
@@ -95,20 +108,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // convert warns of the lines that check finds misread, and of no other,
-    // in the same order; a cut is worded for each.
+    // in the same order, then of a NUL before the end as check words it,
+    // on the NUL's line; a cut is worded for each.
+    const std::string nul = korvane::NulBeforeTheEnd();
     std::string found;
     bool isText = true;
     korvane::TextCheck check([&](korvane::Finding&& f) {
+        if (f.where == 0 && f.message.ends_with(nul)) {
+            found += std::to_string(endLine) + ": " + nul + "\n";
+            return;
+        }
         isText &= f.message.rfind("ni une table", 0) != 0;
         if (f.kind == korvane::FindingKind::Misread && f.where > 0 && f.message.rfind("ligne coupée", 0) != 0)
             found += std::to_string(f.where) + ": " + f.message + "\n";
     });
-    check.Feed(text);
+    if (check.Feed(bytes.substr(0, split)))
+        check.Feed(bytes.substr(split));
     check.Finish();
     std::string told;
     try {
-        korvane::ConvertText({kept, places, std::string()}, [&](const korvane::Notice& n) {
-            if (n.kind == korvane::NoticeKind::Misread)
+        const std::size_t nulLine = tail.HoldsMore() ? filter.Line() : 0;
+        korvane::ConvertText({kept, places, std::string(), nulLine}, [&](const korvane::Notice& n) {
+            if (n.kind == korvane::NoticeKind::Misread || n.kind == korvane::NoticeKind::Dropped)
                 told += std::to_string(n.line) + ": " + n.warning + "\n";
         });
     } catch (const korvane::ETableError&) {

@@ -70,6 +70,8 @@ Converted ConvertText(const DefinitionText& text, const std::function<void(const
             ++nextRepeated;
         }
     }
+    if (text.nulLine)
+        notice({text.nulLine, NoticeKind::Dropped, NulBeforeTheEnd(), NulBeforeTheEnd()});
     if (text.lines.Count() == 0)
         notice({0, NoticeKind::Empty, "aucune ligne de définition, la table écrite est vide",
                 "aucune ligne de définition"});

@@ -32,6 +32,7 @@ enum class NoticeKind {
     Misread,  // the text checker's finding of a line stored otherwise than it reads
     Cut,      // a line longer than the filter keeps
     Empty,    // no definition line: line 0
+    Dropped,  // more than NULs after the NUL that ends the text, which is not read
 };
 
 // Lines, each followed by end, in one string sized once; escaped, no

@@ -28,9 +28,9 @@ platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* t
 
 namespace {
 
-// Hands the bytes of a text to a piece function, in order, until the end or
-// until it says stop.
-using PieceReader = std::function<void(const platform::TextPiece& piece)>;
+// Hands the bytes of a text to piece, in order, until the end or until it
+// says stop, then those from its NUL on to afterNul likewise.
+using PieceReader = std::function<void(const platform::TextPiece& piece, const platform::TextPiece& afterNul)>;
 
 DefinitionText ReadText(const PieceReader& read)
 {
@@ -45,9 +45,13 @@ DefinitionText ReadText(const PieceReader& read)
             text.places.push_back(place);
         },
         true);
-    read([&](std::string_view piece) { return filter.Feed(piece); });
+    NulTail tail;
+    read([&](std::string_view piece) { return filter.Feed(piece); },
+         [&](std::string_view piece) { return tail.Feed(piece); });
     filter.Finish();
     text.start = std::string(filter.Start());
+    if (tail.HoldsMore())
+        text.nulLine = filter.Line();
     return text;
 }
 
@@ -56,8 +60,12 @@ DefinitionText ReadText(const PieceReader& read)
 DefinitionText ReadDefinitionText(const std::string& path)
 {
     if (path == "-")
-        return ReadText([](const platform::TextPiece& piece) { platform::ReadStandardInputTextPieces(piece); });
-    return ReadText([&](const platform::TextPiece& piece) { platform::ReadTextFilePieces(path, piece); });
+        return ReadText([](const platform::TextPiece& piece, const platform::TextPiece& afterNul) {
+            platform::ReadStandardInputTextPieces(piece, afterNul);
+        });
+    return ReadText([&](const platform::TextPiece& piece, const platform::TextPiece& afterNul) {
+        platform::ReadTextFilePieces(path, piece, afterNul);
+    });
 }
 
 }  // namespace korvane

@@ -25,12 +25,14 @@ struct DefinitionText {
     platform::TStringList lines;
     std::vector<LinePlace> places;
     std::string start;  // the text's first bytes, up to eight
+    std::size_t nulLine = 0;  // the line of a NUL that more than NULs follow; 0 for none
 };
 
 // Reads a text file or, for "-", standard input through the filter and keeps
 // its lines with their places. It stops reading and raises ETableError at
 // the first kept line that takes the table past the largest object the
 // format holds, so no text can take more memory than one table's lines.
+// Past the text's NUL it reads only what NulTail looks at.
 DefinitionText ReadDefinitionText(const std::string& path);
 
 }  // namespace korvane

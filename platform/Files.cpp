@@ -118,17 +118,26 @@ int ReadUpToLimit(native::Handle handle, std::size_t limit, std::string& bytes)
     }, most);
 }
 
-// A text's pieces up to its first NUL or until piece says stop, and the
-// length handed on; EReadError, with why, when the read fails.
-std::size_t ForEachTextPiece(native::Handle handle, const std::string* path, const TextPiece& piece)
+// A text's pieces up to its first NUL or until piece says stop, then those
+// from that NUL on until afterNul, when given, says stop; the text's length
+// handed on. EReadError, with why, when the read of path (nullptr for
+// standard input) fails.
+std::size_t ForEachTextPiece(native::Handle handle, const std::string* path, const TextPiece& piece,
+                             const TextPiece& afterNul)
 {
     std::size_t length = 0;
+    bool ended = false;
     const int error = ForEachPiece(handle, [&](std::string_view bytes) {
+        if (ended)
+            return afterNul(bytes);
         const std::string_view text = UpToNul(bytes);
         length += text.size();
         if (!text.empty() && !piece(text))
             return false;
-        return text.size() == bytes.size();
+        if (text.size() == bytes.size())
+            return true;
+        ended = true;
+        return afterNul && afterNul(bytes.substr(text.size()));
     });
     if (error)
         throw EReadError(path ? native::FaultFor(error, *path) : native::StreamFault(error));
@@ -309,14 +318,14 @@ std::string ReadTextFile(const std::string& path)
     ForEachTextPiece(file.Get(), &path, [&](std::string_view piece) {
         text += piece;
         return true;
-    });
+    }, {});
     return text;
 }
 
-std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece)
+std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece, const TextPiece& afterNul)
 {
     const native::File file(OpenTextFile(path));
-    return ForEachTextPiece(file.Get(), &path, piece);
+    return ForEachTextPiece(file.Get(), &path, piece, afterNul);
 }
 
 std::string ReadStandardInput(std::size_t limit)
@@ -333,9 +342,9 @@ void ReadStandardInputPieces(const TextPiece& piece)
         throw EReadError(native::StreamFault(error));
 }
 
-void ReadStandardInputTextPieces(const TextPiece& piece)
+void ReadStandardInputTextPieces(const TextPiece& piece, const TextPiece& afterNul)
 {
-    ForEachTextPiece(native::StandardInput(), nullptr, piece);
+    ForEachTextPiece(native::StandardInput(), nullptr, piece, afterNul);
 }
 
 void SaveTextFile(const std::string& path, const std::string& text)

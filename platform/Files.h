@@ -70,8 +70,9 @@ using TextPiece = std::function<bool(std::string_view)>;
 std::size_t ReadFilePieces(const std::string& path, const TextPiece& piece);
 // The same bytes handed to piece in order, a buffer's worth at a time, so a
 // large file costs no memory of its size, until the text ends or piece says
-// stop; returns how many were handed on.
-std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece);
+// stop; returns how many were handed on. Then, when afterNul is given, the
+// bytes from the text's first NUL on, NULs and all, until it says stop.
+std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece, const TextPiece& afterNul = {});
 // Standard input until it ends or until more than limit bytes came: at most
 // limit + 1 bytes, so that the caller can refuse the rest unread.
 // EReadError when it cannot be read.
@@ -80,8 +81,8 @@ std::string ReadStandardInput(std::size_t limit);
 // ends or piece says stop; what follows is left unread. EReadError when it
 // cannot be read.
 void ReadStandardInputPieces(const TextPiece& piece);
-// The same as a text: up to its first NUL.
-void ReadStandardInputTextPieces(const TextPiece& piece);
+// The same as a text: up to its first NUL, then to afterNul as above.
+void ReadStandardInputTextPieces(const TextPiece& piece, const TextPiece& afterNul = {});
 // A text ends at its first NUL.
 std::string_view UpToNul(std::string_view bytes);
 // Saves text, replacing the file as a whole: EFCreateError when it cannot be

@@ -171,6 +171,14 @@ void DefinitionFilter::Scan(std::string_view piece)
     atLineStart_ = end[-1] == '\n' || end[-1] == '\r';
 }
 
+bool NulTail::Feed(std::string_view piece)
+{
+    const std::string_view looked = piece.substr(0, layout::kMaxTableFileSize - looked_);
+    looked_ += looked.size();
+    more_ = more_ || looked.find_first_not_of('\0') != std::string_view::npos;
+    return !more_ && looked_ < layout::kMaxTableFileSize;
+}
+
 std::vector<std::string> KeepDefinitionLines(std::string_view text)
 {
     std::vector<std::string> lines;

@@ -46,6 +46,9 @@ public:
 
     // The text's first bytes, up to eight, for telling a table file apart.
     std::string_view Start() const { return std::string_view(start_, startSize_); }
+    // The line the text has reached, from 1: where the NUL that ends it
+    // stands. Known only when lines are counted.
+    std::size_t Line() const { return breaks_ + 1; }
 
 private:
     void Scan(std::string_view piece);
@@ -67,6 +70,21 @@ private:
     std::string mark_;  // the text's first bytes while they may still be a mark
     bool marked_ = false;  // the mark has been looked for
     std::string line_;
+};
+
+// Looks at the bytes from a text's first NUL on, fed in pieces: NULs alone
+// pad a text, as some editors do, and any other byte among them means the
+// file goes on past its text. They are looked at for as long as the largest
+// table, so that an endless run of NULs (/dev/zero) ends the look.
+class NulTail {
+public:
+    // False once nothing more can change HoldsMore.
+    bool Feed(std::string_view piece);
+    bool HoldsMore() const { return more_; }
+
+private:
+    std::size_t looked_ = 0;
+    bool more_ = false;
 };
 
 // Every line of text that is not empty and begins with "=", cut to

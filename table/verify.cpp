@@ -252,6 +252,8 @@ std::string NameDefinedAgain(std::string_view name, std::size_t firstLine)
     return "le nom " + EscapeControlText(name) + " est déjà défini ligne " + Number(firstLine);
 }
 
+std::string NulBeforeTheEnd() { return "un octet nul précède la fin du fichier"; }
+
 void TextChecker::Check(std::string_view line, LinePlace place)
 {
     auto report = [&](FindingKind kind, std::string message) { sink_({place.number, std::move(message), kind}); };
@@ -295,7 +297,6 @@ void TextChecker::Finish()
 // far less than random bytes give (nearly half).
 struct TextCheck::State {
     static constexpr std::size_t kJudged = 4096;
-    static constexpr std::size_t kMostPadding = layout::kMaxTableFileSize;
 
     explicit State(FindingSink s)
         : sink(std::move(s)),
@@ -357,12 +358,12 @@ struct TextCheck::State {
         held.clear();
     }
 
-    void NotText(const char* why)
+    void NotText(std::string_view why)
     {
         if (notText)
             return;
         notText = true;
-        sink({0, std::string("ni une table ni un texte de définitions : ") + why, FindingKind::Misread});
+        sink({0, "ni une table ni un texte de définitions : " + std::string(why), FindingKind::Misread});
     }
 
     FindingSink sink;
@@ -375,7 +376,7 @@ struct TextCheck::State {
     std::size_t sequence = 0;   // its bytes so far
     bool judged = false;
     bool nul = false;           // the text has ended at a NUL
-    std::size_t padding = 0;    // the bytes looked at since
+    NulTail tail;               // the bytes from it on
     bool notText = false;
     bool binary = false;        // no text at all: its lines are not checked
 };
@@ -392,20 +393,16 @@ bool TextCheck::Feed(std::string_view piece)
     // The text before a NUL is checked, and a NUL that more bytes follow
     // makes the file no text.
     if (s.nul) {
-        // Only NULs may follow the first, as some editors pad a text. They
-        // are looked at for as long as the largest table, so that an endless
-        // stream of them (/dev/zero) ends the check.
-        const std::string_view looked = piece.substr(0, State::kMostPadding - s.padding);
-        s.padding += looked.size();
-        if (looked.find_first_not_of('\0') != std::string_view::npos) {
+        const bool more = s.tail.Feed(piece);
+        if (s.tail.HoldsMore()) {
             if (!s.judged)
                 s.Judge();
             if (!s.binary) {
                 s.filter.Finish();
-                s.NotText("un octet nul précède la fin du fichier");
+                s.NotText(NulBeforeTheEnd());
             }
         }
-        return !s.notText && s.padding < State::kMostPadding;
+        return more;
     }
     const std::string_view text = TextBeforeNul(piece);
     s.Count(text);

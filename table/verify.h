@@ -54,6 +54,10 @@ void FindMisreadings(std::string_view line, std::string_view name, const ValueTe
 // The finding's message for a name that an earlier line defines already.
 std::string NameDefinedAgain(std::string_view name, std::size_t firstLine);
 
+// The finding's words for a NUL that more than NULs follow, which ends the
+// text before its file ends.
+std::string NulBeforeTheEnd();
+
 // Checks a text's kept lines one by one, as the filter hands them on, and
 // hands each finding on at once. Names are remembered, for duplicates, only
 // until the text passes the largest table the format holds.

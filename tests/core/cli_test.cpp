@@ -615,6 +615,51 @@ TEST(CommandLine, ConvertWarnsOfMisreadLinesAndStrictRefusesThem)
     EXPECT_EQ(ReadFile(folder.Path("clean.hp")), testing_support::TableFrom({"=A\tEQU #1 *", "=S EQU #5"}));
 }
 
+// convert reads no further than a text's first NUL, as the window does, and
+// warns when more than NULs follow it, with the NUL's line, from a file or a
+// stream, wherever the read's pieces end; NULs alone pad the text, for as
+// many bytes as check looks at. -q silences the warning, --strict refuses it.
+TEST(CommandLine, ConvertWarnsOfTheTextAfterANul)
+{
+    ScratchFolder folder;
+    const std::string kept = "=A\tEQU #1 *\r\n=B\tEQU #2 *\r\n";
+    const std::string nul(1, '\0');
+    WriteFile(folder.Path("nul.txt"), kept + nul + "=C\tEQU #3 *\n");
+    // The NUL is the last byte of the first read (65536 bytes), and what
+    // follows it comes in the next.
+    WriteFile(folder.Path("edge.txt"), kept + "* " + std::string(65536 - kept.size() - 4, 'c') + "\n" + nul + "x");
+    WriteFile(folder.Path("padded.txt"), kept + std::string(100000, '\0'));
+    WriteFile(folder.Path("far.txt"), kept + std::string(70000, '\0') + "x");
+    const std::string nulWarning = "Avertissement : un octet nul précède la fin du fichier";
+    const std::string refused = Said("out.hp", "Rien n'est écrit (--strict).");
+    const struct {
+        const char* prefix;
+        const char* arguments;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"", "convert nul.txt out.hp", 0, Said("nul.txt:3", nulWarning)},
+        {"", "convert - out.hp < nul.txt", 0, Said("-:3", nulWarning)},
+        {"cat nul.txt | ", "convert - out.hp", 0, Said("-:3", nulWarning)},
+        {"", "convert edge.txt out.hp", 0, Said("edge.txt:4", nulWarning)},
+        {"cat edge.txt | ", "convert - out.hp", 0, Said("-:4", nulWarning)},
+        {"", "convert -q nul.txt out.hp", 0, ""},
+        {"", "convert --strict nul.txt out.hp", 1, Said("nul.txt:3", "un octet nul précède la fin du fichier") + refused},
+        {"cat nul.txt | ", "convert -q --strict - out.hp", 1, Said("-:3", "un octet nul précède la fin du fichier") + refused},
+        {"", "convert --strict padded.txt out.hp", 0, ""},
+        {"cat padded.txt | ", "convert --strict - out.hp", 0, ""},
+        {"", "convert --strict far.txt out.hp", 0, ""},
+    };
+    const std::string table = testing_support::TableFrom({"=A\tEQU #1 *", "=B\tEQU #2 *"});
+    for (const auto& c : cases) {
+        WriteFile(folder.Path("out.hp"), "old table");
+        const CliRun run = Cli(folder, c.arguments, c.prefix);
+        EXPECT_EQ(run.status, c.status) << c.prefix << c.arguments;
+        EXPECT_EQ(run.err, c.err) << c.prefix << c.arguments;
+        EXPECT_EQ(ReadFile(folder.Path("out.hp")), c.status == 0 ? table : "old table") << c.prefix << c.arguments;
+    }
+}
+
 TEST(CommandLine, EndlessInputIsRefusedOrEndsAtItsFirstNul)
 {
     ScratchFolder folder;

@@ -39,11 +39,19 @@ TEST(Operations, ConvertTellsEachNoticeWithItsLineAndKind)
         std::vector<std::pair<std::size_t, korvane::NoticeKind>> notices;
     };
     const std::string longComment(5000, 'c');
+    const std::string nul(1, '\0');
     const std::vector<Case> cases{
         {"=A\tEQU #1 *\n", {}},
         {"* a comment\n", {{0, korvane::NoticeKind::Empty}}},
         {"=A\tEQU #1 *\n=B\tXX #2\n", {{2, korvane::NoticeKind::Misread}}},
         {"=A\tEQU #1 *\n=C\tEQU #2 *" + longComment + "\n", {{2, korvane::NoticeKind::Cut}}},
+        // The NUL's own line, after the lines before it.
+        {"=A\tEQU #1 *\n=B\tXX #2\r\n" + nul + "=C\tEQU #3 *\n",
+         {{2, korvane::NoticeKind::Misread}, {3, korvane::NoticeKind::Dropped}}},
+        {"=A\tEQU #1 *\r" + nul + "\n", {{2, korvane::NoticeKind::Dropped}}},
+        {nul + "=A\tEQU #1 *\n", {{1, korvane::NoticeKind::Dropped}, {0, korvane::NoticeKind::Empty}}},
+        // NULs alone pad the text.
+        {"=A\tEQU #1 *\n" + std::string(3, '\0'), {}},
     };
     for (const Case& c : cases) {
         korvane::Converted converted;
