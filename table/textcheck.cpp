@@ -1,0 +1,231 @@
+// A definitions text checked line by line, as convert would read it: what
+// it stores otherwise than the line says, what it refuses, and whether the
+// file is a text at all.
+#include "verify.h"
+
+#include "controlbytes.h"
+#include "layout.h"
+#include "definitionline.h"
+#include "tablelimits.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace korvane {
+
+using namespace layout;
+
+namespace {
+
+std::string Number(std::size_t value) { return std::to_string(value); }
+
+}  // namespace
+
+TextChecker::TextChecker(FindingSink sink) : sink_(std::move(sink)), length_(ObjectLength(0, 0)) {}
+
+void FindMisreadings(std::string_view line, std::string_view name, const ValueText& value, std::size_t number,
+                     const FindingSink& sink)
+{
+    if (ReadsAsWritten(line, name.size(), value))
+        return;
+    auto report = [&](std::string message) { sink({number, std::move(message), FindingKind::Misread}); };
+    if (name.empty())
+        report("le nom est vide");
+    if (value.keyword == std::string_view::npos) {
+        report("pas de « " + std::string(kValueKeyword) + " » : la valeur lue est 0");
+        return;
+    }
+    const std::size_t digitsAt = value.keyword + kValueKeyword.size();
+    const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
+    if (value.digits == 0 || digitsAt + value.digits < tokenEnd)
+        report("la valeur « " + EscapeControlText(line.substr(digitsAt, tokenEnd - digitsAt)) +
+               " » n'est pas toute en chiffres hexadécimaux : elle est lue " + HexValue(value.value));
+    if (value.digits > 8)
+        report("la valeur a " + Number(value.digits) + " chiffres : seuls les 8 derniers comptent, elle est lue " +
+               HexValue(value.value));
+}
+
+std::string NameDefinedAgain(std::string_view name, std::size_t firstLine)
+{
+    return "le nom " + EscapeControlText(name) + " est déjà défini ligne " + Number(firstLine);
+}
+
+std::string NulBeforeTheEnd() { return "un octet nul précède la fin du fichier"; }
+
+void TextChecker::Check(std::string_view line, LinePlace place)
+{
+    auto report = [&](FindingKind kind, std::string message) { sink_({place.number, std::move(message), kind}); };
+    if (place.cut)
+        report(FindingKind::Misread, "ligne coupée à " + Number(kMaxLineLength) + " caractères, sa fin est perdue");
+
+    const std::string_view name = NameIn(line);
+    const ValueText valueText = ValueTextFrom(line, 0);
+    if (name.size() > kMaxNameLength)
+        report(FindingKind::Refused, limits::NameTooLong(name.size()));
+    FindMisreadings(line, name, valueText, place.number, sink_);
+    if (valueText.keyword != std::string_view::npos && line.find('\t') == std::string_view::npos)
+        report(FindingKind::Style, "pas de tabulation après le nom");
+    if (valueText.value > kMaxValue)
+        report(FindingKind::Refused, limits::ValueTooLarge(valueText.value));
+
+    length_ += EntryLength(name.size());
+    if (length_ > layout::kMaxObjectNibbles) {
+        // Past the limit no table can be made, so names are no longer kept:
+        // an endless text costs no more memory than one table's names.
+        if (!overAt_)
+            overAt_ = place.number;
+        return;
+    }
+    const auto [first, added] = names_.emplace(name, place.number);
+    if (!added)
+        report(FindingKind::Misread, NameDefinedAgain(name, first->second));
+}
+
+void TextChecker::Finish()
+{
+    if (overAt_)
+        sink_({overAt_, limits::TableWouldBeTooLong(length_), FindingKind::Refused});
+}
+
+// Whether a file is a text at all is judged on its start, as git judges
+// whether a file is binary: bytes that a definitions text holds (printable
+// ASCII, TAB, CR, LF, form feed, and the bytes of well-formed UTF-8
+// characters) against the others, over the text before its first NUL. A
+// third of others is far more than a Latin-1 or HP48-charset text has, and
+// far less than random bytes give (nearly half).
+struct TextCheck::State {
+    static constexpr std::size_t kJudged = 4096;
+
+    explicit State(FindingSink s)
+        : sink(std::move(s)),
+          checker([this](Finding&& f) {
+              if (judged)
+                  sink(std::move(f));
+              else
+                  held.push_back(std::move(f));
+          }),
+          filter([this](std::string&& line, LinePlace place) {
+              ++lines;
+              checker.Check(line, place);
+          },
+                 true)
+    {
+    }
+
+    void Count(std::string_view text)
+    {
+        for (std::size_t i = 0; i < text.size() && examined < kJudged; ++i, ++examined) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (following > 0) {
+                if ((c & 0xC0) == 0x80) {
+                    ++sequence;
+                    if (--following == 0) {
+                        textBytes += sequence;
+                        sequence = 0;
+                    }
+                    continue;
+                }
+                otherBytes += sequence;  // a broken character
+                following = 0;
+                sequence = 0;
+            }
+            if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+                ++textBytes;
+            } else if (c >= 0xC2 && c <= 0xF4) {
+                following = c < 0xE0 ? 1 : (c < 0xF0 ? 2 : 3);
+                sequence = 1;
+            } else {
+                ++otherBytes;
+            }
+        }
+    }
+
+    // Line findings wait until the start of the file has been judged.
+    void Judge()
+    {
+        judged = true;
+        if (2 * (otherBytes + sequence) > textBytes) {
+            // Its "lines" would be noise.
+            binary = true;
+            held.clear();
+            NotText("trop de ses premiers octets ne sont pas du texte");
+            return;
+        }
+        for (Finding& f : held)
+            sink(std::move(f));
+        held.clear();
+    }
+
+    void NotText(std::string_view why)
+    {
+        if (notText)
+            return;
+        notText = true;
+        sink({0, "ni une table ni un texte de définitions : " + std::string(why), FindingKind::Misread});
+    }
+
+    FindingSink sink;
+    TextChecker checker;
+    DefinitionFilter filter;
+    std::vector<Finding> held;
+    std::size_t lines = 0;
+    std::size_t examined = 0, textBytes = 0, otherBytes = 0;
+    int following = 0;          // continuation bytes still due for a UTF-8 character
+    std::size_t sequence = 0;   // its bytes so far
+    bool judged = false;
+    bool nul = false;           // the text has ended at a NUL
+    NulTail tail;               // the bytes from it on
+    bool notText = false;
+    bool binary = false;        // no text at all: its lines are not checked
+};
+
+TextCheck::TextCheck(FindingSink sink) : state_(std::make_unique<State>(std::move(sink))) {}
+
+TextCheck::~TextCheck() = default;
+
+bool TextCheck::Feed(std::string_view piece)
+{
+    State& s = *state_;
+    if (s.notText)
+        return false;
+    // The text before a NUL is checked, and a NUL that more bytes follow
+    // makes the file no text.
+    if (s.nul) {
+        const bool more = s.tail.Feed(piece);
+        if (s.tail.HoldsMore()) {
+            if (!s.judged)
+                s.Judge();
+            if (!s.binary) {
+                s.filter.Finish();
+                s.NotText(NulBeforeTheEnd());
+            }
+        }
+        return more;
+    }
+    const std::string_view text = TextBeforeNul(piece);
+    s.Count(text);
+    s.filter.Feed(text);
+    if (text.size() < piece.size()) {
+        s.nul = true;
+        return Feed(piece.substr(text.size()));
+    }
+    if (!s.judged && s.examined >= State::kJudged)
+        s.Judge();
+    return !s.notText;
+}
+
+void TextCheck::Finish()
+{
+    State& s = *state_;
+    if (!s.binary)
+        s.filter.Finish();
+    if (!s.judged)
+        s.Judge();
+    if (s.binary)
+        return;
+    s.checker.Finish();
+    if (s.lines == 0 && !s.notText)
+        s.sink({0, "aucune ligne de définition : aucune ligne ne commence par « = »", FindingKind::Misread});
+}
+
+}  // namespace korvane
