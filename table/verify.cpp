@@ -3,9 +3,7 @@
 #include "controlbytes.h"
 #include "layout.h"
 #include "order.h"
-#include "definitionline.h"
 #include "object.h"
-#include "tablelimits.h"
 
 #include <algorithm>
 #include <array>
