@@ -17,25 +17,11 @@ namespace {
 template <class Report, class Flush>
 void CheckFile(const std::string& path, Report&& report, Flush&& flush)
 {
-    std::string head = On(path, [&] {
-        return path == kStandard ? platform::ReadStandardInput(korvane::kCheckHead)
-                                 : platform::ReadFileUpTo(path, korvane::kCheckHead);
+    On(path, [&] {
+        platform::TReadingFile input(path);
+        korvane::CheckInput(
+            input, [&](const korvane::CheckFinding& f) { report(Shown(path) + korvane::Located(f) + '\n'); }, flush);
     });
-    auto readRest = [&](std::size_t skip, const korvane::PieceFeed& feed) {
-        if (path == kStandard) {
-            // The rest of a long text is still to be read.
-            On(path, [&] { platform::ReadStandardInputPieces(feed); });
-        } else if (platform::IsRegularFile(path)) {
-            On(path, [&] { korvane::ReadFileFrom(path, skip, feed); });
-        } else {
-            // A pipe cannot be read again, and what was read of it is gone.
-            throw Failure{path, "Texte trop long pour être vérifié depuis un tube ou un périphérique : "
-                                "donnez le fichier, ou passez-le sur l'entrée standard."};
-        }
-    };
-    korvane::CheckInput(
-        std::move(head), [&](const korvane::CheckFinding& f) { report(Shown(path) + korvane::Located(f) + '\n'); },
-        readRest, flush);
 }
 
 }  // namespace

@@ -121,10 +121,10 @@ std::string Located(const CheckFinding& f)
     return AtLine(f.finding.where) + ": " + message;
 }
 
-void CheckInput(std::string head, const std::function<void(const CheckFinding&)>& report,
-                const std::function<void(std::size_t, const PieceFeed&)>& readRest,
+void CheckInput(platform::TReadingFile& input, const std::function<void(const CheckFinding&)>& report,
                 const std::function<void()>& pieceDone)
 {
+    std::string head = input.ReadUpTo(kCheckHead);
     if (StartsAsTable(head)) {
         VerifyTable(head, [&](Finding&& f) { report({true, std::move(f)}); });
         return;
@@ -139,20 +139,10 @@ void CheckInput(std::string head, const std::function<void(const CheckFinding&)>
     // The rest as it is, NULs and all: a NUL that other bytes follow makes
     // the file no text wherever it stands.
     if (more && head.size() > kCheckHead) {
-        const std::size_t length = head.size();
-        std::string().swap(head);  // the rest may be read again from the start
-        readRest(length, feed);
+        std::string().swap(head);  // the rest costs no memory of its length
+        input.ReadPieces(feed);
     }
     check.Finish();
-}
-
-void ReadFileFrom(const std::string& path, std::size_t skip, const PieceFeed& feed)
-{
-    platform::ReadFilePieces(path, [&](std::string_view piece) {
-        const std::size_t skipped = std::min(skip, piece.size());
-        skip -= skipped;
-        return skipped == piece.size() || feed(piece.substr(skipped));
-    });
 }
 
 std::optional<std::uint32_t> ParseValue(const std::string& text)

@@ -77,17 +77,12 @@ std::string Located(const CheckFinding& f);
 // findings, which stops the read.
 using PieceFeed = platform::TextPiece;
 
-// check on one file, from its head read up to kCheckHead. When the head is
-// the start of a longer file that may still change the findings, readRest
-// is called with the head's length and a feed for the bytes past it, as
-// they are (NULs too). pieceDone follows each piece checked.
-void CheckInput(std::string head, const std::function<void(const CheckFinding&)>& report,
-                const std::function<void(std::size_t, const PieceFeed&)>& readRest,
+// check on one input, opened once: its head is read up to kCheckHead and,
+// when it is the start of a longer text that may still change the
+// findings, the rest from the same handle, as it is (NULs too), so a pipe
+// is checked as a file is. pieceDone follows each piece checked.
+void CheckInput(platform::TReadingFile& input, const std::function<void(const CheckFinding&)>& report,
                 const std::function<void()>& pieceDone);
-
-// A file read again from its start, in pieces, NULs and all, past its
-// first skip bytes, until feed says stop.
-void ReadFileFrom(const std::string& path, std::size_t skip, const PieceFeed& feed);
 
 // "#2C5" or "2c5": up to eight hexadecimal digits.
 std::optional<std::uint32_t> ParseValue(const std::string& text);

@@ -284,6 +284,45 @@ void TReplacingFile::Commit()
         throw EFolderNotSyncedError(native::FaultFor(error, target));
 }
 
+TReadingFile::TReadingFile(const std::string& path)
+    : path_(path), handle_(native::kClosed), owned_(path != "-")
+{
+    handle_ = owned_ ? OpenToRead(path, [](const FileFault& fault) { throw EInOutError(fault); })
+                     : native::StandardInput();
+}
+
+TReadingFile::~TReadingFile()
+{
+    if (owned_)
+        native::Close(handle_);
+}
+
+void TReadingFile::Fail(int error) const
+{
+    if (!owned_)
+        throw EReadError(native::StreamFault(error));
+    platform::Fail(error, path_);
+}
+
+std::string TReadingFile::ReadUpTo(std::size_t limit)
+{
+    std::string bytes;
+    if (const int error = ReadUpToLimit(handle_, limit, bytes))
+        Fail(error);
+    return bytes;
+}
+
+std::size_t TReadingFile::ReadPieces(const TextPiece& piece)
+{
+    std::size_t length = 0;
+    if (const int error = ForEachPiece(handle_, [&](std::string_view bytes) {
+            length += bytes.size();
+            return piece(bytes);
+        }))
+        Fail(error);
+    return length;
+}
+
 std::string_view UpToNul(std::string_view bytes)
 {
     return bytes.substr(0, bytes.find('\0'));
@@ -291,23 +330,7 @@ std::string_view UpToNul(std::string_view bytes)
 
 std::string ReadFileUpTo(const std::string& path, std::size_t limit)
 {
-    const native::File file(OpenToRead(path, [](const FileFault& fault) { throw EInOutError(fault); }));
-    std::string bytes;
-    if (const int failed = ReadUpToLimit(file.Get(), limit, bytes))
-        Fail(failed, path);
-    return bytes;
-}
-
-std::size_t ReadFilePieces(const std::string& path, const TextPiece& piece)
-{
-    const native::File file(OpenToRead(path, [](const FileFault& fault) { throw EInOutError(fault); }));
-    std::size_t length = 0;
-    if (const int failed = ForEachPiece(file.Get(), [&](std::string_view bytes) {
-            length += bytes.size();
-            return piece(bytes);
-        }))
-        Fail(failed, path);
-    return length;
+    return TReadingFile(path).ReadUpTo(limit);
 }
 
 std::string ReadTextFile(const std::string& path)
@@ -330,16 +353,7 @@ std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece, 
 
 std::string ReadStandardInput(std::size_t limit)
 {
-    std::string bytes;
-    if (const int error = ReadUpToLimit(native::StandardInput(), limit, bytes))
-        throw EReadError(native::StreamFault(error));
-    return bytes;
-}
-
-void ReadStandardInputPieces(const TextPiece& piece)
-{
-    if (const int error = ForEachPiece(native::StandardInput(), piece))
-        throw EReadError(native::StreamFault(error));
+    return TReadingFile("-").ReadUpTo(limit);
 }
 
 void ReadStandardInputTextPieces(const TextPiece& piece, const TextPiece& afterNul)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,36 @@ private:
 void PreferNamedTemporaryFiles(bool named);
 #endif
 
+// Takes the next piece of a file or a text; false stops the read there.
+using TextPiece = std::function<bool(std::string_view)>;
+
+// A file, a pipe, a device or standard input ("-") opened once for reading,
+// so that what is read first and what follows come from the one handle,
+// whatever it is: a pipe cannot be opened again. Opening raises EInOutError
+// (a folder too); a failing read raises EInOutError for a file, and
+// EReadError for standard input.
+class TReadingFile {
+public:
+    explicit TReadingFile(const std::string& path);
+    ~TReadingFile();
+    TReadingFile(const TReadingFile&) = delete;
+    TReadingFile& operator=(const TReadingFile&) = delete;
+
+    // At most limit + 1 more bytes, so that the caller can refuse what is
+    // too long without reading on.
+    std::string ReadUpTo(std::size_t limit);
+    // The bytes that follow, NULs and all, handed to piece in order until
+    // the end or until piece says stop; how many were handed on.
+    std::size_t ReadPieces(const TextPiece& piece);
+
+private:
+    [[noreturn]] void Fail(int error) const;
+
+    std::string path_;
+    std::intptr_t handle_;
+    bool owned_;
+};
+
 // The bytes of a file, a pipe or a device, as a table is read: at most
 // limit + 1 of them, so that the caller can refuse what is too long without
 // reading on. Steps raise EInOutError.
@@ -62,12 +93,6 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit);
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot
 // be opened, EReadError when it cannot be read.
 std::string ReadTextFile(const std::string& path);
-// Takes the next piece of a file or a text; false stops the read there.
-using TextPiece = std::function<bool(std::string_view)>;
-// The bytes of a file, NULs and all, handed to piece in order, a buffer's
-// worth at a time, until the end or until piece says stop; returns how
-// many were handed on. Raises as ReadFileUpTo does.
-std::size_t ReadFilePieces(const std::string& path, const TextPiece& piece);
 // The same bytes handed to piece in order, a buffer's worth at a time, so a
 // large file costs no memory of its size, until the text ends or piece says
 // stop; returns how many were handed on. Then, when afterNul is given, the
@@ -77,10 +102,6 @@ std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece, 
 // limit + 1 bytes, so that the caller can refuse the rest unread.
 // EReadError when it cannot be read.
 std::string ReadStandardInput(std::size_t limit);
-// Standard input's bytes, NULs and all, handed to piece in order until it
-// ends or piece says stop; what follows is left unread. EReadError when it
-// cannot be read.
-void ReadStandardInputPieces(const TextPiece& piece);
 // The same as a text: up to its first NUL, then to afterNul as above.
 void ReadStandardInputTextPieces(const TextPiece& piece, const TextPiece& afterNul = {});
 // A text ends at its first NUL.

@@ -91,13 +91,12 @@ val Convert(const std::string& name)
 
 // check's findings: a file that begins as a table is checked as one, any
 // other as a text, read past its first bytes when they are not all of it.
-std::vector<std::string> Check(const std::string& name, const std::string& head)
+std::vector<std::string> Check(const std::string& name)
 {
     std::vector<std::string> findings;
+    platform::TReadingFile input(kInput);
     korvane::CheckInput(
-        head, [&](const korvane::CheckFinding& f) { findings.push_back(Shown(name) + korvane::Located(f)); },
-        [](std::size_t skip, const korvane::PieceFeed& feed) { korvane::ReadFileFrom(kInput, skip, feed); },
-        [] {});
+        input, [&](const korvane::CheckFinding& f) { findings.push_back(Shown(name) + korvane::Located(f)); }, [] {});
     return findings;
 }
 
@@ -115,7 +114,7 @@ val OpenTable(const std::string& name)
         result.set("error", Refusal(name, e));
         return result;
     }
-    result.set("findings", Lines(Check(name, bytes)));
+    result.set("findings", Lines(Check(name)));
     try {
         std::vector<std::string> lines = korvane::ReadTable(bytes, kInput);
         result.set("shownText", Bytes(ShownLines(lines)));

@@ -753,9 +753,8 @@ TEST(CommandLine, CheckReadsALongTextWholeWhateverItComesThrough)
         {"check - < long.txt", "-" + finding, ""},
         {"--version >/dev/null; cat long.txt | '" KORVANE_CLI "' check -", "-" + finding, ""},
         {"check /dev/fd/3 3< long.txt", "/dev/fd/3" + finding, ""},
-        {"--version >/dev/null; cat long.txt > fifo & '" KORVANE_CLI "' check fifo", "",
-         "Texte trop long pour être vérifié depuis un tube ou un périphérique : donnez le fichier, ou passez-le "
-         "sur l'entrée standard."},
+        {"--version >/dev/null; cat long.txt > fifo & '" KORVANE_CLI "' check fifo", "fifo" + finding, ""},
+        {"--version >/dev/null; cat long.txt | '" KORVANE_CLI "' check /dev/stdin", "/dev/stdin" + finding, ""},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(folder, c.arguments);

@@ -1,13 +1,16 @@
 // io/operations: the steps korvane-cli and the page share, called directly.
 #include "layout.h"
 #include "lookup.h"
+#include "Files.h"
 #include "operations.h"
 #include "support.h"
 #include "tableerror.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -130,76 +133,44 @@ TEST(Operations, ConvertRefusesATableGivenAsText)
     EXPECT_THROW(NoticesOf(TableFrom({"=A\tEQU #1 *"})), korvane::ETableError);
 }
 
-TEST(Operations, CheckReadsALongTextPastItsHead)
+// One input, opened once: the head and the rest come from the same handle,
+// and the rest is read only while it can still change the findings. Read
+// here through standard input, whose offset then tells how far check read.
+TEST(Operations, CheckReadsOneInputOnlyAsFarAsItMatters)
 {
-    // A finding on the text's last line, which the head does not hold.
-    const std::string text = "* " + std::string(korvane::kCheckHead, 'c') + "\n=A\tEQU #1 *\n=B\tXX #2\n";
-    const std::string head = text.substr(0, korvane::kCheckHead + 1);
-    std::size_t skipped = 0;
-    int pieces = 0;
-    std::vector<std::string> found;
-    korvane::CheckInput(
-        head, [&](const korvane::CheckFinding& f) { found.push_back(korvane::Located(f)); },
-        [&](std::size_t skip, const korvane::PieceFeed& feed) {
-            skipped = skip;
-            feed(std::string_view(text).substr(skip));
-        },
-        [&] { ++pieces; });
-    EXPECT_EQ(skipped, head.size());
-    EXPECT_EQ(pieces, 2);
-    ASSERT_FALSE(found.empty());
-    EXPECT_EQ(found.back().rfind(":3: ", 0), 0u) << found.back();
-}
-
-// The rest of a file is read only while it can still change the findings.
-TEST(Operations, CheckStopsReadingOnceNothingMoreCanChangeItsFindings)
-{
-    const std::string text = "* " + std::string(korvane::kCheckHead, 'c') + "\n";
-    const std::string binary(korvane::kCheckHead + 1, '\x01');
+    const std::string longText = "* " + std::string(korvane::kCheckHead, 'c') + "\n";
     const std::string line = "=A\tEQU #1 *\n";
-    struct Case { std::string head; std::vector<std::string> rest; std::size_t taken; std::string last; };
+    const std::string binary(korvane::kCheckHead + 1, '\x01');
+    struct Case { std::string bytes; std::string last; bool readToEnd; };
     const Case cases[] = {
-        // judged no text in its head: the rest is not asked for
-        {binary, {line, line}, 0, ": ni une table ni un texte de définitions"},
-        // bytes after a NUL: nothing that follows counts
-        {text, {std::string("\0x", 2), line, line}, 1, ": ni une table ni un texte de définitions"},
-        {text, {line, "=B\tXX #2\n", "=C\tEQU #3 *\n"}, 3, ":3: "},
+        // a finding on the last line, which the head does not hold
+        {longText + line + "=B\tXX #2\n=C\tEQU #3 *\n", ":3: ", true},
+        // judged no text in its head: the rest is not read
+        {binary + line + line, ": ni une table ni un texte de définitions", false},
+        // bytes after a NUL past the head: nothing that follows counts
+        {longText + std::string("\0x", 2) + std::string(200000, 'y'), ": ni une table ni un texte de définitions",
+         false},
     };
+    ScratchFolder folder;
     for (const Case& c : cases) {
-        std::size_t taken = 0;
+        WriteFile(folder.Path("in"), c.bytes);
+        const int saved = ::dup(STDIN_FILENO);
+        const int fd = ::open(folder.Path("in").c_str(), O_RDONLY);
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
         std::vector<std::string> found;
-        korvane::CheckInput(
-            c.head, [&](const korvane::CheckFinding& f) { found.push_back(korvane::Located(f)); },
-            [&](std::size_t, const korvane::PieceFeed& feed) {
-                while (taken < c.rest.size() && feed(c.rest[taken++])) {
-                }
-            },
-            [] {});
-        EXPECT_EQ(taken, c.taken) << c.last;
+        {
+            platform::TReadingFile input("-");
+            korvane::CheckInput(input, [&](const korvane::CheckFinding& f) { found.push_back(korvane::Located(f)); },
+                                [] {});
+        }
+        const off_t read = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        ::dup2(saved, STDIN_FILENO);
+        ::close(saved);
         ASSERT_FALSE(found.empty()) << c.last;
         EXPECT_EQ(found.back().rfind(c.last, 0), 0u) << found.back();
+        EXPECT_EQ(read == static_cast<off_t>(c.bytes.size()), c.readToEnd) << c.last << ": read " << read;
     }
-}
-
-TEST(Operations, ReadFileFromHandsOnThePiecesPastItsSkipUntilTold)
-{
-    ScratchFolder folder;
-    std::string text;
-    for (int i = 0; text.size() < 200000; ++i)
-        text += "=N" + std::to_string(i) + "\tEQU #1 *\n";
-    WriteFile(folder.Path("t.txt"), text);
-    for (const std::size_t skip : {std::size_t{0}, std::size_t{1000}, std::size_t{65536}, std::size_t{70000},
-                                   text.size()}) {
-        std::string read;
-        korvane::ReadFileFrom(folder.Path("t.txt"), skip, [&](std::string_view piece) {
-            read += piece;
-            return true;
-        });
-        EXPECT_EQ(read, text.substr(skip)) << skip;
-    }
-    int calls = 0;
-    korvane::ReadFileFrom(folder.Path("t.txt"), 1000, [&](std::string_view) { return ++calls < 2; });
-    EXPECT_EQ(calls, 2);
 }
 
 TEST(Operations, ValuesAndLookups)
