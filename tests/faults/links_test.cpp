@@ -36,6 +36,7 @@ constexpr uid_t kRoot = 0, kThird = 65533;
 const std::string kRefusedLink = "Ne suit pas le lien symbolique";
 const std::string kForeign = " : il appartient à un autre utilisateur, dans un dossier partagé";
 const std::string kNotRegular = "ce n'est pas un fichier ordinaire";
+const std::string kCliNotRegular = "Est un tube ou une socket, pas un fichier.";
 
 // fs.protected_symlinks at 0 while it lives, where it may be set, so that
 // only the tool's own rule stands between a save and a planted link.
@@ -607,8 +608,7 @@ TEST_F(Links, SwappedUnderASaveNeverLeadItIntoAnotherFile)
         const Ran ran = Cli({"convert", examplePath, name}, bounded);
         if (ran.status == 1 && ran.err == cliRefusal)
             ++cli.linkRefused;
-        else if (ran.status == 1 && ran.err.rfind(lead, 0) == 0 && ran.err.find(kNotRegular) != std::string::npos
-                 && ran.err.find('\n') == ran.err.size() - 1)
+        else if (ran.status == 1 && ran.err == lead + kCliNotRegular + "\n")
             ++cli.fifoRefused;
         else
             cli.Other("exit " + std::to_string(ran.status) + ": " + ran.err);
