@@ -5,6 +5,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "controlbytes.h"
+#include "messages.h"
 #include "operations.h"
 #include "tableerror.h"
 
@@ -14,26 +15,12 @@
 
 namespace cli {
 
-namespace {
-
-// The window's text for the error; where the window would say only that the
-// file could not be opened or was refused, the file layer has found what the
-// path really names.
-std::string Cause(const platform::Exception& e)
-{
-    return korvane::EscapeControlText(platform::ErrorText(e, platform::Detail::Cause));
-}
-
-}  // namespace
-
 void Fail(const std::string& path)
 {
     try {
         throw;
-    } catch (const korvane::ETableError& e) {
-        throw Failure{path, korvane::RefusalText(e)};
     } catch (const platform::Exception& e) {
-        throw Failure{path, platform::DisplayText(Cause(e))};
+        throw Failure{path, korvane::FailureText(e, korvane::Teller::Line)};
     }
 }
 

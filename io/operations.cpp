@@ -15,13 +15,6 @@
 
 namespace korvane {
 
-std::string RefusalText(const platform::Exception& e)
-{
-    if (dynamic_cast<const ENotATable*>(&e))
-        return "N'est pas une table de définitions valide.";
-    return platform::DisplayText(e.Message());
-}
-
 Converted ConvertText(const DefinitionText& text, const std::function<void(const Notice&)>& tell)
 {
     if (StartsAsTable(text.start))

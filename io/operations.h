@@ -24,10 +24,6 @@ namespace korvane {
 
 class TableLookup;
 
-// What a refusal of the table code says; a table the reader refuses is
-// named by the front end, not by the reader's words.
-std::string RefusalText(const platform::Exception& e);
-
 enum class NoticeKind {
     Misread,  // the text checker's finding of a line stored otherwise than it reads
     Cut,      // a line longer than the filter keeps

@@ -7,6 +7,7 @@
 #include "layout.h"
 #include "lists.h"
 #include "lookup.h"
+#include "messages.h"
 #include "operations.h"
 #include "reader.h"
 #include "structuredump.h"
@@ -55,10 +56,10 @@ std::string ShownLines(const std::vector<std::string>& lines)
 
 std::string Shown(const std::string& name) { return korvane::EscapeControlText(name); }
 
-// The message korvane-cli gives for a refusal of the table code.
+// The message korvane-cli gives for a failure.
 std::string Refusal(const std::string& name, const platform::Exception& e)
 {
-    return Shown(name) + ": " + korvane::RefusalText(e);
+    return Shown(name) + ": " + korvane::FailureText(e, korvane::Teller::Line);
 }
 
 std::string ReadInputTable()

@@ -71,7 +71,7 @@ void TApplication::SetDesktopEntry(const std::string& name)
 
 void TApplication::ShowException(const std::exception& error)
 {
-    QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(DisplayText(error.what())),
+    QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(ExceptionText ? ExceptionText(error) : DisplayText(error.what())),
                     QMessageBox::Ok, activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

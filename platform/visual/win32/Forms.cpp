@@ -106,7 +106,7 @@ void TApplication::ShowException(const std::exception& error)
     HWND owner = mainForm_ ? static_cast<HWND>(mainForm_->Handle()) : ::GetActiveWindow();
     if (owner && !::IsWindowVisible(owner))
         owner = nullptr;
-    ::MessageBoxW(owner, Wide(DisplayText(error.what())).c_str(), title_.c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);
+    ::MessageBoxW(owner, Wide(ExceptionText ? ExceptionText(error) : DisplayText(error.what())).c_str(), title_.c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);
 }
 
 int TApplication::Run()

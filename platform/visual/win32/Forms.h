@@ -32,6 +32,9 @@ public:
     static void Post(std::function<void()> handler);
 
     void ShowException(const std::exception& error);
+    // What the error box says for an exception; its message, as DisplayText
+    // has it, when the program sets nothing here.
+    std::function<std::string(const std::exception&)> ExceptionText;
 
     // The message loop, until the main window is closed.
     int Run();

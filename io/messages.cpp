@@ -1,0 +1,23 @@
+#include "messages.h"
+
+#include "controlbytes.h"
+#include "tableerror.h"
+
+#include "SysUtils.h"
+
+namespace korvane {
+
+std::string FailureText(const std::exception& e, Teller teller)
+{
+    const auto* failure = dynamic_cast<const platform::Exception*>(&e);
+    if (!failure || teller == Teller::Window)
+        return platform::DisplayText(e.what());
+    // A table the reader refuses is named by the line, not by the reader's words.
+    if (dynamic_cast<const ENotATable*>(failure))
+        return "N'est pas une table de définitions valide.";
+    if (dynamic_cast<const ETableError*>(failure))
+        return platform::DisplayText(failure->Message());
+    return platform::DisplayText(EscapeControlText(platform::ErrorText(*failure, platform::Detail::Cause)));
+}
+
+}  // namespace korvane
