@@ -1,6 +1,7 @@
 // convert: a definitions text to a table file.
 #include "commands.h"
 #include "fields.h"
+#include "filekind.h"
 #include "Files.h"
 #include "Paths.h"
 #include "operations.h"
@@ -35,6 +36,8 @@ int RunConvert(const Request& request)
     if (tablePath == kStandard && platform::StandardOutputIsTerminal())
         throw Failure{tablePath, "La sortie standard est un terminal : une table binaire n'y est pas écrite."};
     RefuseOwnInput(textPath, tablePath);
+    if (tablePath != kStandard)
+        On(tablePath, [&] { korvane::RefuseOtherKind(tablePath, korvane::FileKind::Table); });
     const korvane::DefinitionText text = On(textPath, [&] { return korvane::ReadDefinitionText(textPath); });
     // A line that convert reads otherwise than it plainly says is warned
     // about with its line, or refused under --strict; style alone is not.

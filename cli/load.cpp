@@ -1,5 +1,6 @@
 // load: a table file back to definition lines, in value order.
 #include "commands.h"
+#include "filekind.h"
 #include "operations.h"
 #include "reader.h"
 #include "tablefile.h"
@@ -12,8 +13,7 @@ int RunLoad(const Request& request)
     const std::string textPath = request.arguments.size() > 1 ? request.arguments[1] : kStandard;
     if (textPath != kStandard) {
         RefuseOwnInput(tablePath, textPath);
-        if (korvane::FileStartsAsTable(textPath))
-            throw Failure{textPath, "Est une table : load n'écrit pas de texte par-dessus."};
+        On(textPath, [&] { korvane::RefuseOtherKind(textPath, korvane::FileKind::DefinitionText); });
     }
     const std::string bytes = ReadTable(tablePath);
     const std::vector<std::string> lines = On(tablePath, [&] { return korvane::ReadTable(bytes, tablePath); });

@@ -36,6 +36,10 @@ unsigned long ProcessId();
 // kClosed, with error, when the file, pipe or device cannot be opened.
 Handle OpenToRead(const std::string& path, int& error);
 bool IsFolder(Handle handle);
+// The same open for a look that must not wait: a pipe with no writer or a
+// device opens at once, to be told apart by IsRegular.
+Handle OpenToLook(const std::string& path, int& error);
+bool IsRegular(Handle handle);
 // A regular file's size, to reserve room for it; 0 for anything else.
 std::size_t RegularSize(Handle handle);
 // At most size bytes, as they come: how many (0 at the end, which a closed

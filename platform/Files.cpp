@@ -333,6 +333,18 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit)
     return TReadingFile(path).ReadUpTo(limit);
 }
 
+std::optional<std::string> ReadRegularFileUpTo(const std::string& path, std::size_t limit)
+{
+    int error = 0;
+    const native::File file(native::OpenToLook(path, error));
+    if (file.Get() == native::kClosed || !native::IsRegular(file.Get()))
+        return std::nullopt;
+    std::string bytes;
+    if (ReadUpToLimit(file.Get(), limit, bytes) != 0)
+        return std::nullopt;
+    return bytes;
+}
+
 std::string ReadTextFile(const std::string& path)
 {
     const native::File file(OpenTextFile(path));

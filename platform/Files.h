@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -89,6 +90,11 @@ private:
 // limit + 1 of them, so that the caller can refuse what is too long without
 // reading on. Steps raise EInOutError.
 std::string ReadFileUpTo(const std::string& path, std::size_t limit);
+
+// The first bytes of a regular file, at most limit + 1 of them, opened
+// without waiting on a pipe or a device: nothing for anything else, or for a
+// file that cannot be opened or read. For a look at what a file holds.
+std::optional<std::string> ReadRegularFileUpTo(const std::string& path, std::size_t limit);
 
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot
 // be opened, EReadError when it cannot be read.

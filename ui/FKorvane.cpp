@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Paths.h"
 #include "FKorvane_form.h"
+#include "filekind.h"
 #include "tablefile.h"
 #include "textfile.h"
 
@@ -81,6 +82,7 @@ void TForm1::Button1Click()
     if (!SaveDialog1->Execute())
         return;
     CheckOpenable(SaveDialog1->FileName(), Access::Write);
+    korvane::RefuseOtherKind(SaveDialog1->FileName(), korvane::FileKind::Table);
     RPLKorvane1->setFileName(SaveDialog1->FileName());
     RPLKorvane1->setConvert(true);
 }
@@ -91,6 +93,7 @@ void TForm1::Button2Click()
     if (!SaveDialog1->Execute())
         return;
     CheckOpenable(SaveDialog1->FileName(), Access::Write);
+    korvane::RefuseOtherKind(SaveDialog1->FileName(), korvane::FileKind::DefinitionText);
     platform::SaveTextFile(SaveDialog1->FileName(), Memo1->Text());
 }
 

@@ -61,6 +61,19 @@ Handle OpenToRead(const std::string& path, int& error)
     return fd < 0 ? kClosed : fd;
 }
 
+Handle OpenToLook(const std::string& path, int& error)
+{
+    const int fd = OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    error = fd < 0 ? errno : 0;
+    return fd < 0 ? kClosed : fd;
+}
+
+bool IsRegular(Handle handle)
+{
+    struct stat st;
+    return ::fstat(static_cast<int>(handle), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IsFolder(Handle handle)
 {
     struct stat st;

@@ -155,6 +155,17 @@ Handle OpenToRead(const std::string& path, int& error)
 // A folder cannot be opened for reading here: CreateFileW refuses it.
 bool IsFolder(Handle) { return false; }
 
+// A pipe with no server fails to open at once; nothing here waits.
+Handle OpenToLook(const std::string& path, int& error)
+{
+    return OpenToRead(path, error);
+}
+
+bool IsRegular(Handle handle)
+{
+    return ::GetFileType(HandleOf(handle)) == FILE_TYPE_DISK;
+}
+
 std::size_t RegularSize(Handle handle)
 {
     LARGE_INTEGER size;

@@ -487,7 +487,7 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
     const Case cases[] = {
         {"convert t.hp out.hp", Said("t.hp", "Est une table, pas un texte de définitions (load la lit).")},
         {"convert - out.hp < t.hp", Said("-", "Est une table, pas un texte de définitions (load la lit).")},
-        {"load t.hp other.hp", Said("other.hp", "Est une table : load n'écrit pas de texte par-dessus.")},
+        {"load t.hp other.hp", Said("other.hp", "Est une table : aucun texte n'est écrit par-dessus.")},
         {"convert t.txt t.txt", Said("t.txt", "Est aussi le fichier lu : rien n'est écrit.")},
         {"convert - t.txt < t.txt", Said("t.txt", "Est aussi le fichier lu : rien n'est écrit.")},
         {"load t.hp t.hp", Said("t.hp", "Est aussi le fichier lu : rien n'est écrit.")},
@@ -502,6 +502,27 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
     EXPECT_EQ(ReadFile(folder.Path("other.hp")), table);
     EXPECT_EQ(ReadFile(folder.Path("t.txt")), "=B EQU #2\n");
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out.hp")));
+
+    // No save writes a table over a definitions text, the user's source, nor
+    // a text over a table; what is neither is replaced as any file is.
+    struct Over { std::string earlier; bool refused; };
+    const Over overs[] = {
+        {"* notes\n  =INDENTED EQU #1\n=B EQU #2\n", true},
+        {"=B EQU #2", true},
+        {"* notes with no definition\n", false},
+        {std::string("=B EQU #2\n\0binary", 18), false},
+        {"", false},
+    };
+    const std::string textRefusal = "Est un texte de définitions : aucune table n'est écrite par-dessus.";
+    for (const Over& o : overs) {
+        WriteFile(folder.Path("old.txt"), o.earlier);
+        const CliRun run = Cli(folder, "convert t.txt old.txt");
+        EXPECT_EQ(run.status, o.refused ? 1 : 0) << o.earlier;
+        EXPECT_EQ(run.err, o.refused ? Said("old.txt", textRefusal) : "") << o.earlier;
+        EXPECT_EQ(ReadFile(folder.Path("old.txt")) == o.earlier, o.refused) << o.earlier;
+    }
+    WriteFile(folder.Path("old.txt"), "* notes\n");
+    EXPECT_EQ(Cli(folder, "load t.hp old.txt").status, 0);  // a text over a text
 
     // A text with no definition line still gives the empty table, as the window would.
     WriteFile(folder.Path("none.txt"), "* only comments\n");

@@ -821,10 +821,9 @@ TEST_F(Attributes, AReplacedFileKeepsItsAclAndUserAttributesThroughEverySave)
         {"load", [&] { return Cli({"load", tablePath, target}).err; }, true},
     };
     for (const Save& save : saves) {
-        if (save.text) {
-            // load writes no text over a table
-            std::ofstream(target, std::ios::binary | std::ios::trunc) << text;
-        }
+        // No save writes one kind of file over the other: the earlier file,
+        // rewritten in place to keep its ACL and attributes, is of the kind saved.
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << (save.text ? text : table);
         EXPECT_EQ(save.run(), "") << save.how;
         EXPECT_NE(Slurp(target), "") << save.how;
         struct stat st {};

@@ -4,6 +4,7 @@
 #include "Graphics.h"
 #include "modal_driver.h"
 #include "window_files.h"
+#include "composer.h"
 #include "rplkorvane.h"
 #include "structuredump.h"
 #include "tablefile.h"
@@ -351,6 +352,42 @@ private slots:
         QCOMPARE(form->Memo1->toPlainText(), memo);
         QCOMPARE(Liste(), QStringList{"=A EQU #1"});
         QCOMPARE(Click(form->Button2, {Choose(Path("after.txt"))}), Shown());
+    }
+
+    // One save dialog serves both saves and offers the last name: a table
+    // saved where a definitions text is, or a text where a table is, would
+    // lose the user's file. Both are refused and the file is kept.
+    void noSaveReplacesTheOtherKindOfFile_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::addColumn<QString>("message");  // empty: replaced
+        const std::vector<std::string> old{"=OLD EQU #9"};
+        const QByteArray table = QByteArray::fromStdString(korvane::ComposeTable(old).bytes);
+        const QString overText = "Le fichier %1 est un texte de définitions : aucune table n'est écrite par-dessus.";
+        const QString overTable = "Le fichier %1 est une table : aucun texte n'est écrit par-dessus.";
+        QTest::newRow("Save HP48 File over a text") << "Save HP48 File" << QByteArray("* src\r\n=OLD EQU #9\r\n") << overText;
+        QTest::newRow("Save Text File over a table") << "Save Text File" << table << overTable;
+        QTest::newRow("Save HP48 File over a table") << "Save HP48 File" << table << QString();
+        QTest::newRow("Save Text File over a text") << "Save Text File" << QByteArray("=OLD EQU #9\r\n") << QString();
+        QTest::newRow("Save HP48 File over notes") << "Save HP48 File" << QByteArray("notes\n") << QString();
+    }
+
+    void noSaveReplacesTheOtherKindOfFile()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, earlier);
+        QFETCH(QString, message);
+        OpenText("=A EQU #1\r\n");
+        WriteBytes(Path("old"), earlier);
+        const Shown shown = Run(command, Choose(Path("old")));
+        if (message.isEmpty()) {
+            QCOMPARE(shown, Shown());
+            QVERIFY(ReadBytes(Path("old")) != earlier);
+        } else {
+            QCOMPARE(shown, Shown::ErrorBox("Korvane", message.arg(Path("old"))));
+            QCOMPARE(ReadBytes(Path("old")), earlier);
+        }
     }
 
     void aTextBeyondTheMemoCapacityIsRefused()
