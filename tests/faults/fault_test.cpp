@@ -12,6 +12,7 @@
 #include "structuredump.h"
 #include "textfile.h"
 #include "lists.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -46,33 +47,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvane::TRPLKorvane;
+using namespace fault_support;
 
-constexpr uid_t kNobody = 65534;
 constexpr int kNotATable = -1;
-
-bool IsRoot() { return ::geteuid() == 0; }
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void Spit(const std::string& path, const std::string& bytes, mode_t mode = 0644)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ::chmod(path.c_str(), mode);
-}
-
-platform::TStringList Lines(std::initializer_list<const char*> lines)
-{
-    platform::TStringList list;
-    for (const char* line : lines)
-        list.Append(line);
-    return list;
-}
 
 // What one attempt left: the exit status and what it said.
 struct Outcome {
@@ -563,113 +540,9 @@ protected:
         fs::remove_all(root, ignored);
     }
 
-    std::vector<std::string> Names(const std::string& folder) const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     std::string root, examplePath, tablePath, table, loadedText;
     platform::TStringList lines;
 };
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-    long peakKiB = 0;
-};
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-std::string ReadToEnd(int fd)
-{
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
-}
-
-// Runs korvane-cli with standard input from input (a file, or none when
-// empty), standard output on output (-1: a pipe read back), extra as its
-// descriptor 3, and with its memory bounded when asked.
-struct Launch {
-    std::string input;
-    int output = -1;
-    int extra = -1;
-    bool boundMemory = false;
-    std::vector<std::string> environment = {};  // NAME=VALUE, added to the test's
-    const char* program = KORVANE_CLI;
-};
-
-Ran Cli(std::vector<std::string> arguments, const Launch& launch = Launch())
-{
-    int out[2], err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!launch.input.empty()) {
-            const int in = ::open(launch.input.c_str(), O_RDONLY);
-            ::dup2(in, STDIN_FILENO);
-        }
-        ::dup2(launch.output >= 0 ? launch.output : out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        if (launch.extra >= 0)
-            ::dup2(launch.extra, 3);
-        ::close(out[0]);
-        ::close(err[0]);
-        if (launch.boundMemory) {
-            // Under AddressSanitizer the address space is its shadow; the
-            // peak resident size below still bounds the memory.
-            if (!kAddressSanitizer) {
-                const rlimit limit{256 << 20, 256 << 20};
-                ::setrlimit(RLIMIT_AS, &limit);
-            }
-            ::alarm(20);  // an endless read ends here rather than never
-        }
-        std::vector<std::string> environment = launch.environment;
-        for (std::string& setting : environment)
-            ::putenv(setting.data());
-        std::vector<char*> argv{const_cast<char*>(launch.program)};
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(launch.program, argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    Ran ran;
-    ran.out = ReadToEnd(out[0]);  // small enough for the other pipe to wait
-    ran.err = ReadToEnd(err[0]);
-    ::close(out[0]);
-    ::close(err[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    ran.peakKiB = usage.ru_maxrss;
-    return ran;
-}
 
 // A child that writes bytes into the FIFO or pipe at path once it is opened.
 pid_t Feed(const std::string& path, const std::string& bytes)
@@ -904,51 +777,6 @@ TEST_F(Links, PlantedInASharedFolderAreFollowedOnlyAsTheKernelWould)
     }
 }
 
-// Preloads the shim that makes the first call named fail with error.
-Launch Failing(const char* call, int error, const char* program = KORVANE_CLI)
-{
-    Launch launch;
-    launch.environment = {std::string("LD_PRELOAD=") + KORVANE_FAIL_CALLS, std::string("KORVANE_FAIL_CALL=") + call,
-                          "KORVANE_FAIL_ERRNO=" + std::to_string(error),
-                          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
-    launch.program = program;
-    return launch;
-}
-
-// An access or default ACL as the kernel stores it: a version, then entries
-// of a tag, permissions and an id, in the order of their tags.
-std::string Acl(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries)
-{
-    std::string bytes;
-    auto put = [&](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
-    put(std::uint32_t{2});
-    for (const auto& [tag, permissions, id] : entries) {
-        put(tag);
-        put(permissions);
-        put(id);
-    }
-    return bytes;
-}
-
-constexpr std::uint32_t kNoId = 0xFFFFFFFF;
-enum : std::uint16_t { kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20 };
-
-// An attribute's bytes, or nullopt when the file has none of that name.
-std::optional<std::string> Attribute(const std::string& path, const char* name)
-{
-    std::string value(4096, '\0');
-    const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
-    if (size < 0)
-        return std::nullopt;
-    value.resize(static_cast<std::size_t>(size));
-    return value;
-}
-
-bool SetAttribute(const std::string& path, const char* name, const std::string& value)
-{
-    return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
-}
-
 using Attributes = Streams;
 
 TEST_F(Attributes, AReplacedFileKeepsItsAclAndUserAttributesThroughEverySave)
@@ -1051,35 +879,6 @@ TEST_F(Attributes, AReplacedFileTakesNoAclFromItsFolder)
     // A new file takes it, as any program's would.
     platform::SaveTextFile(folder + "/new.txt", "new");
     EXPECT_NE(Attribute(folder + "/new.txt", "system.posix_acl_access"), std::nullopt);
-}
-
-// The errors that the class library has a code for, with the window's text
-// and korvane-cli's, which says what the path is; every other error keeps
-// its own identity and is told in the system's words.
-struct KnownError { int error; const char* window; const char* cli; };
-const KnownError kKnownErrors[] = {
-    {ENOENT, "Fichier introuvable", "Fichier introuvable"},
-    {ENOTDIR, "Nom de fichier incorrect", "Dossier introuvable"},
-    {ENAMETOOLONG, "Nom de fichier incorrect", "Nom de fichier incorrect"},
-    {EMFILE, "Trop de fichiers ouverts", "Trop de fichiers ouverts"},
-    {ENFILE, "Trop de fichiers ouverts", "Trop de fichiers ouverts"},
-    {EACCES, "Accès au fichier refusé", "Accès au fichier refusé"},
-    {EPERM, "Accès au fichier refusé", "Accès au fichier refusé"},
-    {EISDIR, "Accès au fichier refusé", "Accès au fichier refusé"},
-    {ETXTBSY, "Accès au fichier refusé", "Accès au fichier refusé"},
-    {EROFS, "Système de fichiers en lecture seule", "Système de fichiers en lecture seule"},
-    {ENOSPC, "Disque plein", "Disque plein"},
-    {EDQUOT, "Disque plein", "Disque plein"},
-    {EFBIG, "Disque plein", "Disque plein"},
-};
-
-std::pair<std::string, std::string> TextsOf(int error)
-{
-    for (const KnownError& known : kKnownErrors)
-        if (known.error == error)
-            return {known.window, known.cli};
-    const std::string own = std::string("Erreur E/S : ") + std::strerror(error);
-    return {own, own};
 }
 
 using InjectedFaults = Streams;
