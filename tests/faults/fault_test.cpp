@@ -3,7 +3,6 @@
 // earlier file is either whole or replaced by the whole new one, with no
 // temporary file left beside it.
 #include "Files.h"
-#include "support.h"
 #include "SysUtils.h"
 #include "composer.h"
 #include "definitiontext.h"
@@ -13,6 +12,7 @@
 #include "structuredump.h"
 #include "textfile.h"
 #include "lists.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +45,9 @@
 
 namespace {
 
-using namespace faults;
 namespace fs = std::filesystem;
 using korvane::TRPLKorvane;
+using namespace fault_support;
 
 constexpr int kNotATable = -1;
 
@@ -339,6 +339,7 @@ std::string TextMessage(const Case& c, const Scene& scene)
     return "";
 }
 
+
 // korvane-cli's block: where the window says only that a step failed,
 // korvane-cli says what the target is; the same for convert and load.
 struct CliCause {
@@ -502,6 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FileFault::ParamType>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + PathName(std::get<1>(info.param));
     });
+
 
 // A child that writes bytes into the FIFO or pipe at path once it is opened.
 pid_t Feed(const std::string& path, const std::string& bytes)
@@ -735,51 +737,6 @@ TEST_F(Links, PlantedInASharedFolderAreFollowedOnlyAsTheKernelWould)
     }
 }
 
-// Preloads the shim that makes the first call named fail with error.
-Launch Failing(const char* call, int error, const char* program = KORVANE_CLI)
-{
-    Launch launch;
-    launch.environment = {std::string("LD_PRELOAD=") + KORVANE_FAIL_CALLS, std::string("KORVANE_FAIL_CALL=") + call,
-                          "KORVANE_FAIL_ERRNO=" + std::to_string(error),
-                          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
-    launch.program = program;
-    return launch;
-}
-
-// An access or default ACL as the kernel stores it: a version, then entries
-// of a tag, permissions and an id, in the order of their tags.
-std::string Acl(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries)
-{
-    std::string bytes;
-    auto put = [&](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
-    put(std::uint32_t{2});
-    for (const auto& [tag, permissions, id] : entries) {
-        put(tag);
-        put(permissions);
-        put(id);
-    }
-    return bytes;
-}
-
-constexpr std::uint32_t kNoId = 0xFFFFFFFF;
-enum : std::uint16_t { kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20 };
-
-// An attribute's bytes, or nullopt when the file has none of that name.
-std::optional<std::string> Attribute(const std::string& path, const char* name)
-{
-    std::string value(4096, '\0');
-    const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
-    if (size < 0)
-        return std::nullopt;
-    value.resize(static_cast<std::size_t>(size));
-    return value;
-}
-
-bool SetAttribute(const std::string& path, const char* name, const std::string& value)
-{
-    return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
-}
-
 using Attributes = Streams;
 
 TEST_F(Attributes, AReplacedFileKeepsItsAclAndUserAttributesThroughEverySave)
@@ -881,35 +838,6 @@ TEST_F(Attributes, AReplacedFileTakesNoAclFromItsFolder)
     // A new file takes it, as any program's would.
     platform::SaveTextFile(folder + "/new.txt", "new");
     EXPECT_NE(Attribute(folder + "/new.txt", "system.posix_acl_access"), std::nullopt);
-}
-
-// The errors that the class library has a code for, with the window's text
-// and korvane-cli's, which says what the path is; every other error keeps
-// its own identity and is told in the system's words.
-struct KnownError { int error; const char* window; const char* cli; };
-const KnownError kKnownErrors[] = {
-    {ENOENT, "Fichier introuvable", "Fichier introuvable"},
-    {ENOTDIR, "Nom de fichier incorrect", "Dossier introuvable"},
-    {ENAMETOOLONG, "Nom de fichier incorrect", "Nom de fichier incorrect"},
-    {EMFILE, "Trop de fichiers ouverts", "Trop de fichiers ouverts"},
-    {ENFILE, "Trop de fichiers ouverts", "Trop de fichiers ouverts"},
-    {EACCES, "Accès au fichier refusé", "Accès au fichier refusé"},
-    {EPERM, "Accès au fichier refusé", "Accès au fichier refusé"},
-    {EISDIR, "Accès au fichier refusé", "Accès au fichier refusé"},
-    {ETXTBSY, "Accès au fichier refusé", "Accès au fichier refusé"},
-    {EROFS, "Système de fichiers en lecture seule", "Système de fichiers en lecture seule"},
-    {ENOSPC, "Disque plein", "Disque plein"},
-    {EDQUOT, "Disque plein", "Disque plein"},
-    {EFBIG, "Disque plein", "Disque plein"},
-};
-
-std::pair<std::string, std::string> TextsOf(int error)
-{
-    for (const KnownError& known : kKnownErrors)
-        if (known.error == error)
-            return {known.window, known.cli};
-    const std::string own = std::string("Erreur E/S : ") + std::strerror(error);
-    return {own, own};
 }
 
 using InjectedFaults = Streams;
