@@ -25,6 +25,10 @@ FileFault FaultFor(int error, const std::string& path);
 FileFault FaultAt(int error, const std::string& path, PathCause cause);
 // A standard stream's failure: its code alone, with no path to look at.
 FileFault StreamFault(int error);
+// A save's steps, classified where they failed, without looking at the
+// path again: a new file the folder would not take, and any later step.
+FileFault CreateFault(int error, const std::string& path);
+FileFault StepFault(int error, const std::string& path);
 
 // A path's folder and last name, and a name in a folder, in the system's
 // spelling of paths.

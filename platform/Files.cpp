@@ -225,8 +225,8 @@ void TReplacingFile::Open()
     if (handle == native::kClosed) {
         // Never written in place: a failure there would destroy the file.
         if (target.found == native::Found::File)
-            throw EFolderCreateError(native::FolderOf(target.path), native::FaultFor(error, target.path));
-        Fail(error, target.path);
+            throw EFolderCreateError(native::FolderOf(target.path), native::CreateFault(error, target.path));
+        throw EInOutError(native::CreateFault(error, target.path));
     }
     state->handle = handle;
     state_ = std::move(state);
@@ -244,7 +244,7 @@ void TReplacingFile::Write(const void* buffer, std::size_t count)
     if (const int error = native::WriteAll(state_->handle, buffer, count)) {
         const std::string target = state_->target.path;
         Discard();
-        Fail(error, target);
+        throw EInOutError(native::StepFault(error, target));
     }
 }
 
@@ -256,14 +256,14 @@ void TReplacingFile::Commit()
     const std::string target = state.target.path;
     auto failWith = [&](int error) {
         Discard();
-        Fail(error, target);
+        throw EInOutError(native::StepFault(error, target));
     };
     if (state.target.found == native::Found::Stream) {
         const native::Handle handle = state.handle;
         state.handle = native::kClosed;
         Discard();
         if (const int error = native::Close(handle))
-            Fail(error, target);
+            throw EInOutError(native::StepFault(error, target));
         return;
     }
     if (state.target.found == native::Found::File) {
@@ -281,7 +281,7 @@ void TReplacingFile::Commit()
     Discard();
     // Too late to keep the old file: say that the new one stands.
     if (error)
-        throw EFolderNotSyncedError(native::FaultFor(error, target));
+        throw EFolderNotSyncedError(native::StepFault(error, target));
 }
 
 TReadingFile::TReadingFile(const std::string& path)

@@ -65,6 +65,22 @@ FileFault FaultAt(int error, const std::string& path, PathCause cause)
     return FileFault{CodeOf(error, cause), error, path, cause};
 }
 
+// ENOENT names the file the step was on; ENOTDIR, a folder on its way.
+FileFault StepFault(int error, const std::string& path)
+{
+    const PathCause cause = error == ENOENT ? PathCause::MissingFile
+        : error == ENOTDIR                  ? PathCause::MissingFolder
+                                            : PathCause::Unknown;
+    return FaultAt(error, path, cause);
+}
+
+FileFault CreateFault(int error, const std::string& path)
+{
+    if (error == EACCES || error == EPERM)
+        return FaultAt(error, path, PathCause::FolderDenied);
+    return StepFault(error, path);
+}
+
 FileFault StreamFault(int error)
 {
     return FaultAt(error, "", error == EISDIR ? PathCause::IsFolder : PathCause::Unknown);

@@ -109,8 +109,10 @@ Target FindTarget(const std::string& path)
             Raise(error, target.path);
         struct stat st;
         if (::fstatat(walk.Folder(), walk.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            const int why = errno;
-            Raise(why, target.path, why == EACCES ? PathCause::FolderDenied : PathCause::Unknown);
+            // The folder may not be searched; or the name went away, and the
+            // open's own error is the cause.
+            const bool folder = errno == EACCES;
+            Raise(error, target.path, folder ? PathCause::FolderDenied : PathCause::Unknown);
         }
         if (S_ISLNK(st.st_mode)) {
             walk.FollowLast();  // a link now, where there was none

@@ -63,6 +63,10 @@ PathCause RefusedPathCause(const std::string& path)
 // The system's error, classified once, where the call returned: Win32's
 // codes 2, 3, 4 and 5 are the class library's own; other codes it has are
 // mapped, and every other error keeps its identity, told in its own words.
+FileFault CreateFault(int error, const std::string& path) { return FaultFor(error, path); }
+
+FileFault StepFault(int error, const std::string& path) { return FaultFor(error, path); }
+
 FileFault StreamFault(int error)
 {
     if (static_cast<DWORD>(error) == ERROR_ACCESS_DENIED)
