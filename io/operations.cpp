@@ -73,6 +73,34 @@ Converted ConvertText(const DefinitionText& text, const std::function<void(const
     return converted;
 }
 
+std::string WarningsText(const std::string& name, const platform::TStrings& lines, const KeptPlaces& kept)
+{
+    DefinitionText text;
+    text.lines.Assign(lines);
+    text.places = kept.places;
+    text.places.resize(static_cast<std::size_t>(lines.Count()));
+    for (std::size_t i = kept.places.size(); i < text.places.size(); ++i)
+        text.places[i].number = i + 1;  // lines of a table, numbered as the memo shows them
+    text.nulLine = kept.nulLine;
+    std::string shown;
+    std::size_t count = 0;
+    try {
+        ConvertText(text, [&](const Notice& n) {
+            if (++count <= kShownWarnings)
+                shown += EscapeControlText(name) + Located(n, false) + "\n";
+        });
+    } catch (const ETableError&) {
+        // refused: the save has said so already
+    }
+    if (count > kShownWarnings) {
+        const std::size_t more = count - kShownWarnings;
+        shown += "… et " + std::to_string(more) + (more == 1 ? " autre avertissement." : " autres avertissements.");
+    }
+    while (!shown.empty() && shown.back() == '\n')
+        shown.pop_back();
+    return shown;
+}
+
 namespace {
 
 // ":LINE", or nothing for the whole text.

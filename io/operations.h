@@ -56,6 +56,13 @@ struct Converted {
 // notice told as it is found, then the table composed (or its refusal).
 Converted ConvertText(const DefinitionText& text, const std::function<void(const Notice&)>& tell);
 
+// What the window tells of convert's warnings once it has saved a table from
+// lines it kept of the file name: the first kShownWarnings, each worded as
+// korvane-cli words it after the file's name, then how many more; empty
+// when there is none.
+inline constexpr std::size_t kShownWarnings = 20;
+std::string WarningsText(const std::string& name, const platform::TStrings& lines, const KeptPlaces& kept);
+
 // How much check reads of a file first: one byte past the largest table.
 inline constexpr std::size_t kCheckHead = layout::kMaxTableFileSize;
 

@@ -30,7 +30,11 @@ void TRPLKorvane::setConvert(bool value)
 {
     if (!value)
         return;
-    const ComposedTable table = ComposeTable(*fliste);
+    // Lines read from a file carry their line in it, which a refusal names.
+    std::vector<std::size_t> numbers;
+    for (int i = 0; i < fliste->Count(); ++i)
+        numbers.push_back(fliste->Objects(i) > 0 ? static_cast<std::size_t>(fliste->Objects(i)) : i + 1u);
+    const ComposedTable table = ComposeTable(*fliste, &numbers);
     WriteTableFile(fFileName, table);
     fmoyenne = table.moyenne;
 }

@@ -10,17 +10,28 @@
 
 namespace korvane {
 
-platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength, std::size_t limit)
+platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength, std::size_t limit,
+                                         KeptPlaces* kept)
 {
     platform::TStringList lines;
-    DefinitionFilter filter([&](std::string&& line, LinePlace) { lines.Append(std::move(line)); });
+    DefinitionFilter filter([&](std::string&& line, LinePlace place) {
+        lines.Append(std::move(line), static_cast<platform::TStrings::Object>(place.number));
+        if (kept)
+            kept->places.push_back(place);
+    }, true);
     std::size_t length = 0;
-    platform::ReadTextFilePieces(path, [&](std::string_view piece) {
-        filter.Feed(piece);
-        length += piece.size();
-        return length <= limit;
-    });
+    NulTail tail;
+    platform::ReadTextFilePieces(
+        path,
+        [&](std::string_view piece) {
+            filter.Feed(piece);
+            length += piece.size();
+            return length <= limit;
+        },
+        kept ? platform::TextPiece([&](std::string_view piece) { return tail.Feed(piece); }) : platform::TextPiece());
     filter.Finish();
+    if (kept && tail.HoldsMore())
+        kept->nulLine = filter.Line();
     if (textLength)
         *textLength = length;
     return lines;

@@ -13,12 +13,22 @@
 
 namespace korvane {
 
-// The definition lines of a text file (EFOpenError when it cannot be opened);
-// textLength, when given, receives the length of the whole text up to its
-// first NUL. Reading stops as soon as the text passes limit: textLength is
-// then past limit, and the lines are those of the text read so far.
+// Where the kept lines of a text stood in its file, for warnings that name
+// them as korvane-cli does.
+struct KeptPlaces {
+    std::vector<LinePlace> places;
+    std::size_t nulLine = 0;  // as DefinitionText has it
+};
+
+// The definition lines of a text file (EFOpenError when it cannot be opened),
+// each with its line in the file as its attached integer; textLength, when
+// given, receives the length of the whole text up to its first NUL. Reading
+// stops as soon as the text passes limit: textLength is then past limit, and
+// the lines are those of the text read so far. kept, when given, receives
+// where each line stood.
 platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* textLength = nullptr,
-                                         std::size_t limit = std::numeric_limits<std::size_t>::max());
+                                         std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                                         KeptPlaces* kept = nullptr);
 
 // The kept lines of a text, each with its place, for korvane-cli.
 struct DefinitionText {

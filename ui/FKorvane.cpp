@@ -4,6 +4,8 @@
 #include "Paths.h"
 #include "FKorvane_form.h"
 #include "filekind.h"
+#include "operations.h"
+#include "tableerror.h"
 #include "tablefile.h"
 #include "textfile.h"
 
@@ -84,7 +86,18 @@ void TForm1::Button1Click()
     CheckOpenable(SaveDialog1->FileName(), Access::Write);
     korvane::RefuseOtherKind(SaveDialog1->FileName(), korvane::FileKind::Table);
     RPLKorvane1->setFileName(SaveDialog1->FileName());
-    RPLKorvane1->setConvert(true);
+    try {
+        RPLKorvane1->setConvert(true);
+    } catch (const korvane::ETableError& e) {
+        // The refusal names its line in the file; the box names the file.
+        throw korvane::ETableError(source_ + ": " + e.Message());
+    }
+    // Written as it is; what convert would warn of, the window tells too.
+    if (!source_.empty()) {
+        const std::string warnings = korvane::WarningsText(source_, RPLKorvane1->liste(), kept_);
+        if (!warnings.empty())
+            platform::Application()->ShowWarning(warnings);
+    }
 }
 
 // Save Text File
@@ -124,19 +137,25 @@ void TForm1::OpenTextFile(const std::string& path)
 {
     CheckOpenable(path, Access::Read);
     std::size_t length = 0;
+    korvane::KeptPlaces kept;
     // Read no further than the memo can hold, so memory stays within it.
-    platform::TStringList lines = korvane::ReadDefinitionFile(path, &length, platform::TMemo::kCapacity);
+    platform::TStringList lines = korvane::ReadDefinitionFile(path, &length, platform::TMemo::kCapacity, &kept);
     platform::TMemo::CheckFits(length);
     Memo1->Lines().Assign(lines);
     RPLKorvane1->setListe(std::move(lines));
+    source_ = path;
+    kept_ = std::move(kept);
 }
 
 void TForm1::LoadTableFile(const std::string& path)
 {
     CheckOpenable(path, Access::Read);
     RPLKorvane1->setFileName(path);
+    source_.clear();  // liste is emptied first, whatever follows
+    kept_ = {};
     RPLKorvane1->setLoad(true);
     Memo1->Lines().Assign(RPLKorvane1->liste());
+    source_ = path;
 }
 
 // The memo changes only once the file has been read.

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "rplkorvane.h"
+#include "textfile.h"
 #include "StdCtrls.h"
 
 #include <string>
@@ -40,5 +41,11 @@ public:
     // The file of the command line (the program's name, then the file),
     // opened once the message loop runs.
     void OpenCommandLine(const std::vector<std::string>& arguments);
+
+private:
+    // The file liste was last filled from, and where its lines stood in it,
+    // for the words of convert's warnings and refusals.
+    std::string source_;
+    korvane::KeptPlaces kept_;
 };
 

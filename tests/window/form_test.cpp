@@ -390,6 +390,43 @@ private slots:
         }
     }
 
+    // Save HP48 File writes the table as it is, then tells what convert warns
+    // of, in its words, each line numbered as it stands in the file.
+    void saveHp48FileTellsConvertsWarnings()
+    {
+        WriteBytes(Path("w.txt"), "* header\r\n=ROT\tEQU #0341Z *\r\n\r\n=OVER\tequ #032C2 *\r\n=ROT\tEQU #1 *\r\n");
+        QCOMPARE(Click(form->Button3, {Choose(Path("w.txt"))}), Shown());
+        const QString file = Path("w.txt");
+        const QString expected = file + ":2: Avertissement : la valeur « 0341Z » n'est pas toute en chiffres "
+                                        "hexadécimaux : elle est lue #00341\n"
+                               + file + ":4: Avertissement : pas de « EQU # » : la valeur lue est 0\n"
+                               + file + ":5: Avertissement : le nom ROT est déjà défini ligne 2";
+        QCOMPARE(Click(form->Button1, {Choose(Path("w.hp"))}), Shown::WarningBox("Korvane", expected));
+        const std::vector<std::string> kept{"=ROT\tEQU #0341Z *", "=OVER\tequ #032C2 *", "=ROT\tEQU #1 *"};
+        QCOMPARE(ReadBytes(Path("w.hp")), QByteArray::fromStdString(korvane::ComposeTable(kept).bytes));
+
+        // The first twenty, then how many more.
+        QByteArray many;
+        for (int i = 0; i < 25; ++i)
+            many += "=N" + QByteArray::number(i) + "\tEQU #G *\r\n";
+        WriteBytes(Path("many.txt"), many);
+        QCOMPARE(Click(form->Button3, {Choose(Path("many.txt"))}), Shown());
+        const Shown shown = Click(form->Button1, {Choose(Path("many.hp"))});
+        QCOMPARE(shown.modals.size(), 1);
+        QCOMPARE(shown.modals[0].kind, QString("warning box"));
+        const QStringList lines = shown.modals[0].text.split('\n');
+        QCOMPARE(lines.size(), 21);
+        QVERIFY(lines[19].startsWith(Path("many.txt") + ":20: "));
+        QCOMPARE(lines[20], QString("… et 5 autres avertissements."));
+
+        // A refusal names the file and the line in it, not in the memo.
+        WriteBytes(Path("big.txt"), "* values\r\n=A EQU #1\r\n\r\n* next\r\n=B EQU #123456\r\n");
+        QCOMPARE(Click(form->Button3, {Choose(Path("big.txt"))}), Shown());
+        QCOMPARE(Click(form->Button1, {Choose(Path("big.hp"))}),
+                 Shown::ErrorBox("Korvane", Path("big.txt") + ": Ligne 5 : la valeur #123456 dépasse #FFFFF."));
+        QVERIFY(!QFile::exists(Path("big.hp")));
+    }
+
     void aTextBeyondTheMemoCapacityIsRefused()
     {
         OpenText("=A\r\n");

@@ -67,9 +67,11 @@ Shown Drive(const std::function<void()>& action, QList<Answer> answers)
                 answers.takeFirst()(*dialog);
             }
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            const bool errorBox = box->icon() == QMessageBox::Critical && box->buttons().size() == 1
-                                  && box->button(QMessageBox::Ok);
-            shown.modals << Modal{errorBox ? "error box" : "message box", box->windowTitle(), box->text()};
+            const bool okOnly = box->buttons().size() == 1 && box->button(QMessageBox::Ok);
+            const QString kind = okOnly && box->icon() == QMessageBox::Critical ? "error box"
+                : okOnly && box->icon() == QMessageBox::Warning                 ? "warning box"
+                                                                                : "message box";
+            shown.modals << Modal{kind, box->windowTitle(), box->text()};
             box->buttons().first()->click();
         } else {
             shown.modals << Modal{"other window", modal->windowTitle(), {}};

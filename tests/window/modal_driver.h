@@ -13,11 +13,12 @@ namespace window_testing {
 
 // What a command showed, besides the answered file dialogs.
 struct Modal {
-    QString kind;  // "error box", "message box", "unexpected file dialog", "file dialog not shown"
+    QString kind;  // "error box", "warning box", "message box", "unexpected file dialog", "file dialog not shown"
     QString title;
     QString text;
 
     static Modal ErrorBox(const QString& title, const QString& text) { return {"error box", title, text}; }
+    static Modal WarningBox(const QString& title, const QString& text) { return {"warning box", title, text}; }
     QString Describe() const { return kind + " \"" + title + "\": " + text; }
     bool operator==(const Modal& other) const = default;
 };
@@ -27,6 +28,7 @@ struct Shown {
     QList<Modal> modals;
 
     static Shown ErrorBox(const QString& title, const QString& text) { return {{Modal::ErrorBox(title, text)}}; }
+    static Shown WarningBox(const QString& title, const QString& text) { return {{Modal::WarningBox(title, text)}}; }
     bool operator==(const Shown& other) const = default;
 };
 

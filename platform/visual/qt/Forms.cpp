@@ -77,6 +77,13 @@ void TApplication::ShowException(const std::exception& error)
     box.exec();
 }
 
+void TApplication::ShowWarning(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Warning, title_, QString::fromStdString(text), QMessageBox::Ok, activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
 TForm::TForm(QWidget* parent) : QWidget(parent), TComponent(nullptr)
 {
     setAcceptDrops(true);

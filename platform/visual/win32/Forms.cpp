@@ -109,6 +109,14 @@ void TApplication::ShowException(const std::exception& error)
     ::MessageBoxW(owner, Wide(ExceptionText ? ExceptionText(error) : DisplayText(error.what())).c_str(), title_.c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);
 }
 
+void TApplication::ShowWarning(const std::string& text)
+{
+    HWND owner = mainForm_ ? static_cast<HWND>(mainForm_->Handle()) : ::GetActiveWindow();
+    if (owner && !::IsWindowVisible(owner))
+        owner = nullptr;
+    ::MessageBoxW(owner, Wide(text).c_str(), title_.c_str(), MB_OK | MB_ICONWARNING | MB_APPLMODAL);
+}
+
 int TApplication::Run()
 {
     MSG message;

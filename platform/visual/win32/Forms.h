@@ -32,6 +32,9 @@ public:
     static void Post(std::function<void()> handler);
 
     void ShowException(const std::exception& error);
+    // A box with the warning icon, distinct from the error box, that the
+    // user closes with OK.
+    void ShowWarning(const std::string& text);
     // What the error box says for an exception; its message, as DisplayText
     // has it, when the program sets nothing here.
     std::function<std::string(const std::exception&)> ExceptionText;
