@@ -41,6 +41,8 @@ const char* LineEnd(const char* p, const char* end)
 
 DefinitionFilter::DefinitionFilter(Sink sink, bool countLines) : sink_(std::move(sink)), countLines_(countLines) {}
 
+DefinitionFilter::DefinitionFilter(KeptLines& kept) : kept_(&kept), countLines_(true) {}
+
 bool DefinitionFilter::Feed(std::string_view piece)
 {
     if (ended_)
@@ -76,14 +78,17 @@ void DefinitionFilter::Finish()
     }
     if (open_) {
         open_ = false;
-        Hand(std::move(line_), openCut_);
+        Hand(line_, openCut_);
         line_.clear();
     }
 }
 
-void DefinitionFilter::Hand(std::string&& line, bool cut)
+void DefinitionFilter::Hand(std::string_view line, bool cut)
 {
-    sink_(std::move(line), LinePlace{openNumber_, cut});
+    if (kept_)
+        kept_->Add(line, openNumber_, cut);
+    else
+        sink_(std::string(line), LinePlace{openNumber_, cut});
 }
 
 // CR LF, a lone CR and a lone LF are one break each; a CR LF may be split
@@ -143,7 +148,7 @@ void DefinitionFilter::Scan(std::string_view piece)
         if (p == end)
             return;
         open_ = false;
-        Hand(std::move(line_), openCut_);
+        Hand(line_, openCut_);
         line_.clear();
     }
     while (const void* found = std::memchr(p, '=', static_cast<std::size_t>(end - p))) {
@@ -165,7 +170,7 @@ void DefinitionFilter::Scan(std::string_view piece)
             return;
         }
         const auto size = static_cast<std::size_t>(p - q);
-        Hand(std::string(q, std::min(size, kMaxLineLength)), size > kMaxLineLength);
+        Hand(std::string_view(q, std::min(size, kMaxLineLength)), size > kMaxLineLength);
     }
     Count(counted, end);
     atLineStart_ = end[-1] == '\n' || end[-1] == '\r';
