@@ -59,11 +59,18 @@ void NoteRepeatedNames(const KeptLines& lines, const std::vector<std::uint32_t>&
 class PackedObject {
 public:
     explicit PackedObject(unsigned char* bytes) : bytes_(bytes) {}
-    // A field of width nibbles at nibble `at`, least significant first.
+    // A field of width nibbles (at most 5, value known to fit) at nibble
+    // `at`, least significant first: one unaligned 32-bit or into the
+    // zeroed bytes, 4 bytes of slack past the end (ComposeTable/3526
+    // callgrind: 1.03M instructions a nibble at a time).
     void Put(std::size_t at, std::uint32_t value, int width)
     {
-        for (int k = 0; k < width; ++k, ++at, value >>= 4)
-            bytes_[at >> 1] = static_cast<unsigned char>(bytes_[at >> 1] | (value & 0xF) << (4 * (at & 1)));
+        (void)width;
+        unsigned char* out = bytes_ + (at >> 1);
+        std::uint32_t word;
+        std::memcpy(&word, out, sizeof word);
+        word |= value << (4 * (at & 1));
+        std::memcpy(out, &word, sizeof word);
     }
     // Name bytes as 2-nibble fields: at an even nibble a byte is itself.
     void PutBytes(std::size_t at, std::string_view name)
@@ -157,7 +164,7 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
     const std::size_t header = kFileHeader.size();
     const std::size_t packed = PackedLength(t);
     ComposedTable table;
-    table.bytes.assign(header + packed, '\0');
+    table.bytes.assign(header + packed + sizeof(std::uint32_t), '\0');  // the slack of PackedObject::Put
     std::copy(kFileHeader.begin(), kFileHeader.end(), table.bytes.begin());
     PackedObject object(reinterpret_cast<unsigned char*>(table.bytes.data() + header));
 
@@ -205,6 +212,7 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
         p += kOffsetWidth;
     }
 
+    table.bytes.resize(header + packed);
     table.entries = n;
     table.length = static_cast<long>(t);
     for (int b = 0; b < kBuckets; ++b) {
