@@ -59,6 +59,7 @@ private:
     void Scan(std::string_view piece);
     void Take(const char* from, const char* to);
     void Count(const char* from, const char* to);
+    const char* CountToEquals(const char* p, const char* end);
     void Hand(std::string_view line, bool cut);
 
     Sink sink_;
