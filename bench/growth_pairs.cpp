@@ -1,6 +1,8 @@
 // Times the table write at 10n entries against n, in one process,
 // alternately; prints "pair A B" in seconds for bench/compare.
 //   korvane-bench-growth WARMUP_PAIRS PAIRS
+// or writes the table of N lines once, for callgrind to count:
+//   korvane-bench-growth --once N
 #include "composer.h"
 #include "inputs.h"
 #include "lists.h"
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -29,6 +32,8 @@ double Seconds(const platform::TStringList& lines)
 
 int main(int argc, char* argv[])
 {
+    if (argc == 3 && std::string_view(argv[1]) == "--once")
+        return Seconds(bench::DefinitionLines(std::atoi(argv[2]))) < 0;
     if (argc != 3) {
         std::fprintf(stderr, "usage: korvane-bench-growth WARMUP_PAIRS PAIRS\n");
         return 2;

@@ -5,6 +5,8 @@
 #include "reader.h"
 #include "tablefile.h"
 
+#include <utility>
+
 namespace cli {
 
 int RunLoad(const Request& request)
@@ -16,8 +18,12 @@ int RunLoad(const Request& request)
         On(textPath, [&] { korvane::RefuseOtherKind(textPath, korvane::FileKind::DefinitionText); });
     }
     const std::string bytes = ReadTable(tablePath);
-    const std::vector<std::string> lines = On(tablePath, [&] { return korvane::ReadTable(bytes, tablePath); });
-    Write(textPath, [&](bool terminal) { return korvane::Joined(lines, request.Has("--lf") ? "\n" : "\r\n", terminal); });
+    const char* end = request.Has("--lf") ? "\n" : "\r\n";
+    std::string text = On(tablePath, [&] { return korvane::ReadTableText(bytes, tablePath, end); });
+    Write(textPath, [&](bool terminal) {
+        // A terminal is shown the lines escaped, read again as lines: rare enough.
+        return terminal ? korvane::Joined(korvane::ReadTable(bytes, tablePath), end, true) : std::move(text);
+    });
     return 0;
 }
 

@@ -128,7 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string told;
     try {
         const std::size_t nulLine = tail.HoldsMore() ? filter.Line() : 0;
-        korvane::ConvertText({kept, places, std::string(), nulLine}, [&](const korvane::Notice& n) {
+        korvane::DefinitionText read;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            read.lines.Add(expected[i], places[i].number, places[i].cut);
+        read.nulLine = nulLine;
+        korvane::ConvertText(read, [&](const korvane::Notice& n) {
             if (n.kind == korvane::NoticeKind::Misread || n.kind == korvane::NoticeKind::Dropped)
                 told += std::to_string(n.line) + ": " + n.warning + "\n";
         });

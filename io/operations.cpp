@@ -19,10 +19,6 @@ Converted ConvertText(const DefinitionText& text, const std::function<void(const
 {
     if (StartsAsTable(text.start))
         throw ETableError("Est une table, pas un texte de définitions (load la lit).");
-    std::vector<std::size_t> numbers;
-    numbers.reserve(text.places.size());
-    for (const LinePlace& place : text.places)
-        numbers.push_back(place.number);
     // The writer notes what the warnings need as it composes, where equal
     // names already meet: a separate check of each line cost convert a
     // millisecond on the largest list (docs/performance.md).
@@ -30,7 +26,7 @@ Converted ConvertText(const DefinitionText& text, const std::function<void(const
     LineNotes notes;
     std::exception_ptr refused;
     try {
-        converted.table = ComposeTable(text.lines, &numbers, &notes);
+        converted.table = ComposeTable(text.lines, &notes);
     } catch (const ETableError&) {
         refused = std::current_exception();  // told after the warnings, as the last word
     }
@@ -42,23 +38,24 @@ Converted ConvertText(const DefinitionText& text, const std::function<void(const
     const FindingSink misread = [&](Finding&& f) { notice({f.where, NoticeKind::Misread, f.message, f.message}); };
     auto nextMisread = notes.misread.begin();
     auto nextRepeated = notes.repeated.begin();
-    for (std::size_t i = 0; i < text.places.size(); ++i) {
+    for (std::size_t i = 0; i < text.lines.Count(); ++i) {
+        const bool isCut = text.lines[i].flags & KeptLines::kCut;
         const bool isMisread = nextMisread != notes.misread.end() && *nextMisread == i;
         const bool isRepeated = nextRepeated != notes.repeated.end() && nextRepeated->first == i;
-        if (!text.places[i].cut && !isMisread && !isRepeated)
+        if (!isCut && !isMisread && !isRepeated)
             continue;
-        const std::size_t number = numbers[i];
-        const std::string& line = text.lines.Strings(static_cast<int>(i));
-        if (text.places[i].cut) {
+        const std::size_t number = text.lines[i].number;
+        if (isCut) {
             const std::string cut = "ligne coupée à " + std::to_string(kMaxLineLength) + " caractères";
             notice({number, NoticeKind::Cut, cut, cut});
         }
         if (isMisread) {
+            const std::string line = text.lines.Line(i);
             FindMisreadings(line, NameIn(line), ValueTextFrom(line, 0), number, misread);
             ++nextMisread;
         }
         if (isRepeated) {
-            const std::string again = NameDefinedAgain(NameIn(line), numbers[nextRepeated->second]);
+            const std::string again = NameDefinedAgain(text.lines.Name(i), text.lines[nextRepeated->second].number);
             notice({number, NoticeKind::Misread, again, again});
             ++nextRepeated;
         }

@@ -46,16 +46,8 @@ using PieceReader = std::function<void(const platform::TextPiece& piece, const p
 DefinitionText ReadText(const PieceReader& read)
 {
     DefinitionText text;
-    std::size_t length = layout::ObjectLength(0, 0);
-    DefinitionFilter filter(
-        [&](std::string&& line, LinePlace place) {
-            length += layout::EntryLength(NameIn(line).size());
-            if (length > layout::kMaxObjectNibbles)
-                throw ETableError(limits::OnLine(place.number, limits::TableTooLong()));
-            text.lines.Append(std::move(line));
-            text.places.push_back(place);
-        },
-        true);
+    text.lines = KeptLines(true);
+    DefinitionFilter filter(text.lines);
     NulTail tail;
     read([&](std::string_view piece) { return filter.Feed(piece); },
          [&](std::string_view piece) { return tail.Feed(piece); });

@@ -32,8 +32,7 @@ platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* t
 
 // The kept lines of a text, each with its place, for korvane-cli.
 struct DefinitionText {
-    platform::TStringList lines;
-    std::vector<LinePlace> places;
+    KeptLines lines;  // each with its number and whether it was cut
     std::string start;  // the text's first bytes, up to eight
     std::size_t nulLine = 0;  // the line of a NUL that more than NULs follow; 0 for none
 };

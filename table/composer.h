@@ -2,6 +2,7 @@
 // each bucket list in name order, the value index in value order.
 #pragma once
 
+#include "keptlines.h"
 #include "order.h"
 #include "tableerror.h"
 
@@ -37,6 +38,9 @@ struct LineNotes {
 // notes, it raises it only once the notes are complete.
 ComposedTable ComposeTable(std::span<const std::string> lines,
                            const std::vector<std::size_t>* lineNumbers = nullptr, LineNotes* notes = nullptr);
+
+// The same for lines kept with their names and values read.
+ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes = nullptr);
 
 // The object's length in nibbles for these lines.
 long ObjectLength(std::span<const std::string> lines);

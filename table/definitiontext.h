@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include "keptlines.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,9 @@ public:
     using Sink = std::function<void(std::string&& line, LinePlace place)>;
 
     explicit DefinitionFilter(Sink sink, bool countLines = false);
+    // Counts lines and adds each kept line, with its number, to kept: no
+    // string and no call through a function per line (docs/performance.md).
+    explicit DefinitionFilter(KeptLines& kept);
 
     // Takes the next piece; false once the text has ended at a NUL, after
     // which pieces are ignored.
@@ -54,9 +59,11 @@ private:
     void Scan(std::string_view piece);
     void Take(const char* from, const char* to);
     void Count(const char* from, const char* to);
-    void Hand(std::string&& line, bool cut);
+    const char* CountToEquals(const char* p, const char* end);
+    void Hand(std::string_view line, bool cut);
 
     Sink sink_;
+    KeptLines* kept_ = nullptr;
     bool countLines_;
     bool ended_ = false;
     bool atLineStart_ = true;  // the text's start, or the last piece ended a line

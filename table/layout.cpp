@@ -34,13 +34,6 @@ constexpr auto kFirstOfPairSteps = [] {
     return table;
 }();
 
-// The working text holds upper-case digits only, whose values are
-// (c & 0xF) + 9 * (c >> 6): no lookup, so blocks of 16 bytes vectorise.
-unsigned char PackedByte(unsigned char low, unsigned char high)
-{
-    return static_cast<unsigned char>((low & 0xF) + 9 * (low >> 6) + 16 * ((high & 0xF) + 9 * (high >> 6)));
-}
-
 }  // namespace
 
 std::string NibbleField(std::uint32_t value, int width)
@@ -100,27 +93,6 @@ std::string_view ExpandObject(std::string_view fileBytes, char* text)
         text[2 * k + 1] = kHexDigits[byte >> 4];
     }
     return std::string_view(text, 2 * object.size());
-}
-
-// Blocks of 16 bytes, faster than a byte at a time (docs/performance.md).
-// A block's digits are copied out before its bytes are stored, and
-// the stores stay below the next block's digits, so packing in place reads
-// no stored byte.
-void PackInPlace(char* text, std::size_t packed)
-{
-    constexpr std::size_t kBlock = 16;
-    std::size_t k = 0;
-    for (; k + kBlock <= packed; k += kBlock) {
-        unsigned char digits[2 * kBlock];
-        unsigned char bytes[kBlock];
-        std::memcpy(digits, text + 2 * k, sizeof digits);
-        for (std::size_t i = 0; i < kBlock; ++i)
-            bytes[i] = PackedByte(digits[2 * i], digits[2 * i + 1]);
-        std::memcpy(text + k, bytes, sizeof bytes);
-    }
-    for (; k < packed; ++k)
-        text[k] = static_cast<char>(PackedByte(static_cast<unsigned char>(text[2 * k]),
-                                               static_cast<unsigned char>(text[2 * k + 1])));
 }
 
 }  // namespace korvane::layout

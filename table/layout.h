@@ -156,7 +156,5 @@ inline int BucketOf(std::string_view name) { return NameHash(name) & kBucketMask
 // The object of a table file as nibble text: every byte after the header
 // as its low and then its high digit, into text (which has room for them).
 std::string_view ExpandObject(std::string_view fileBytes, char* text);
-// Packs nibble text in place: byte k from digits 2k and 2k + 1, for k below packed.
-void PackInPlace(char* text, std::size_t packed);
 
 }  // namespace korvane::layout

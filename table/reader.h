@@ -31,6 +31,11 @@ void ReadTableLines(std::string_view fileBytes, const std::string& path, Reserve
     });
 }
 
+// The same lines, each followed by end, in one string sized once, read
+// straight from the packed bytes: no expanded object and no string per
+// line (docs/performance.md). Refuses what ReadTable refuses.
+std::string ReadTableText(std::string_view fileBytes, const std::string& path, std::string_view end);
+
 // True when bytes begin as every table file does ("HPHP48-").
 bool StartsAsTable(std::string_view bytes);
 

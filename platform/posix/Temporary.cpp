@@ -22,14 +22,16 @@ namespace {
 
 // Named temporary files that SIGINT, SIGTERM or SIGHUP remove before the
 // program ends, since no destructor runs then.
+// All zeros, so the slots stand in zeroed memory with no initialiser
+// writing them at start (folder is read only once used is set).
 struct CleanupSlot {
     std::atomic<bool> claimed{false};  // by one writer
     std::atomic<bool> used{false};     // folder and name are whole
-    int folder = -1;
-    char name[NAME_MAX + 1];
+    int folder = 0;
+    char name[NAME_MAX + 1] = {};
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
-CleanupSlot gCleanup[8];
+constinit CleanupSlot gCleanup[8];
 std::atomic<bool> gPreferNamed{false};
 
 extern "C" void RemoveTemporariesAndRaise(int signal)

@@ -1,0 +1,64 @@
+// The kept lines of a text as the writer reads them: each line's name,
+// value and bucket found once, its name kept in one arena with the others,
+// and the whole line kept only where a warning will quote it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// One kept line, as small as the writer's entry (a fresh page costs more
+// than finding a name again: docs/performance.md).
+struct KeptLine {
+    std::uint64_t prefix = 0;  // of the bucket key
+    std::uint64_t number = 0;  // the line in the text, from 1
+    std::uint32_t value = 0;
+    std::uint32_t nameAt = 0;  // in the arena
+    std::uint32_t lineAt = 0;  // the whole line in the arena, when kWhole
+    std::uint16_t nameLength = 0;
+    std::uint8_t bucket = 0;
+    std::uint8_t flags = 0;
+};
+static_assert(sizeof(KeptLine) == 32);
+
+class KeptLines {
+public:
+    static constexpr std::uint8_t kCut = 1;      // cut to the longest line kept
+    static constexpr std::uint8_t kMisread = 2;  // does not read as written
+    static constexpr std::uint8_t kWhole = 4;    // the whole line is kept
+
+    // With stopPastLargest, Add raises ETableError at the first line that
+    // takes the table past the largest object the format holds.
+    explicit KeptLines(bool stopPastLargest = false) : stopPastLargest_(stopPastLargest) {}
+
+    void Add(std::string_view line, std::size_t number, bool cut = false);
+    void Reserve(std::size_t count) { lines_.reserve(count); }
+
+    std::size_t Count() const { return lines_.size(); }
+    const KeptLine& operator[](std::size_t i) const { return lines_[i]; }
+    const KeptLine* Data() const { return lines_.data(); }
+    std::string_view Name(std::size_t i) const
+    {
+        return std::string_view(arena_.data() + lines_[i].nameAt, lines_[i].nameLength);
+    }
+    // The whole line where kWhole, else "=" and the name (all that a
+    // warning of a line that reads as written quotes).
+    std::string Line(std::size_t i) const;
+    std::size_t NameBytes() const { return nameBytes_; }
+    // The refusal of the first line whose value or name the format cannot
+    // hold, empty when none.
+    const std::string& Refusal() const { return refusal_; }
+
+private:
+    std::vector<KeptLine> lines_;
+    std::string arena_;
+    std::size_t nameBytes_ = 0;
+    std::string refusal_;
+    bool stopPastLargest_;
+};
+
+}  // namespace korvane
