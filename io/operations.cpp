@@ -73,11 +73,13 @@ Converted ConvertText(const DefinitionText& text, const std::function<void(const
 std::string WarningsText(const std::string& name, const platform::TStrings& lines, const KeptPlaces& kept)
 {
     DefinitionText text;
-    text.lines.Assign(lines);
-    text.places = kept.places;
-    text.places.resize(static_cast<std::size_t>(lines.Count()));
-    for (std::size_t i = kept.places.size(); i < text.places.size(); ++i)
-        text.places[i].number = i + 1;  // lines of a table, numbered as the memo shows them
+    text.lines.Reserve(static_cast<std::size_t>(lines.Count()));
+    for (int i = 0; i < lines.Count(); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        // Lines of a table are numbered as the memo shows them.
+        const LinePlace place = at < kept.places.size() ? kept.places[at] : LinePlace{at + 1, false};
+        text.lines.Add(lines.Get(i), place.number, place.cut);
+    }
     text.nulLine = kept.nulLine;
     std::string shown;
     std::size_t count = 0;
