@@ -38,7 +38,15 @@ Converted ConvertText(const DefinitionText& text, const std::function<void(const
     const FindingSink misread = [&](Finding&& f) { notice({f.where, NoticeKind::Misread, f.message, f.message}); };
     auto nextMisread = notes.misread.begin();
     auto nextRepeated = notes.repeated.begin();
+    // A dropped line is told where it stands among the kept ones.
+    auto nextIndented = text.indented.begin();
+    auto indentedBefore = [&](std::size_t number) {
+        for (; nextIndented != text.indented.end() && *nextIndented < number; ++nextIndented)
+            notice({*nextIndented, NoticeKind::Misread, IndentedDefinition(), IndentedDefinition()});
+    };
     for (std::size_t i = 0; i < text.lines.Count(); ++i) {
+        if (nextIndented != text.indented.end())
+            indentedBefore(text.lines[i].number);
         const bool isCut = text.lines[i].flags & KeptLines::kCut;
         const bool isMisread = nextMisread != notes.misread.end() && *nextMisread == i;
         const bool isRepeated = nextRepeated != notes.repeated.end() && nextRepeated->first == i;
@@ -60,6 +68,7 @@ Converted ConvertText(const DefinitionText& text, const std::function<void(const
             ++nextRepeated;
         }
     }
+    indentedBefore(SIZE_MAX);
     if (text.nulLine)
         notice({text.nulLine, NoticeKind::Dropped, NulBeforeTheEnd(), NulBeforeTheEnd()});
     if (text.lines.Count() == 0)
@@ -81,6 +90,7 @@ std::string WarningsText(const std::string& name, const platform::TStrings& line
         text.lines.Add(lines.Get(i), place.number, place.cut);
     }
     text.nulLine = kept.nulLine;
+    text.indented = kept.indented;
     std::string shown;
     std::size_t count = 0;
     try {

@@ -19,6 +19,8 @@ platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* t
         if (kept)
             kept->places.push_back(place);
     }, true);
+    if (kept)
+        filter.OnIndented([&](std::size_t line) { kept->indented.push_back(line); });
     std::size_t length = 0;
     NulTail tail;
     platform::ReadTextFilePieces(
@@ -48,6 +50,7 @@ DefinitionText ReadText(const PieceReader& read)
     DefinitionText text;
     text.lines = KeptLines(true);
     DefinitionFilter filter(text.lines);
+    filter.OnIndented([&](std::size_t line) { text.indented.push_back(line); });
     NulTail tail;
     read([&](std::string_view piece) { return filter.Feed(piece); },
          [&](std::string_view piece) { return tail.Feed(piece); });

@@ -17,6 +17,7 @@ namespace korvane {
 // them as korvane-cli does.
 struct KeptPlaces {
     std::vector<LinePlace> places;
+    std::vector<std::size_t> indented;  // as DefinitionText has them
     std::size_t nulLine = 0;  // as DefinitionText has it
 };
 
@@ -35,6 +36,7 @@ struct DefinitionText {
     KeptLines lines;  // each with its number and whether it was cut
     std::string start;  // the text's first bytes, up to eight
     std::size_t nulLine = 0;  // the line of a NUL that more than NULs follow; 0 for none
+    std::vector<std::size_t> indented;  // the lines dropped for blanks before their "=", in order
 };
 
 // Reads a text file or, for "-", standard input through the filter and keeps

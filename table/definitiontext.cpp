@@ -231,8 +231,10 @@ void DefinitionFilter::Scan(std::string_view piece)
         p = LineEnd(p, end);
         Take(begin, p);
         counted = p;
-        if (p == end)
+        if (p == end) {
+            blankLead_ = false;
             return;
+        }
         open_ = false;
         Hand(line_, openCut_);
         line_.clear();
@@ -248,6 +250,8 @@ void DefinitionFilter::Scan(std::string_view piece)
     while (const char* q = next()) {
         const bool lineStart = q == begin ? atLineStart_ : (q[-1] == '\n' || q[-1] == '\r');
         if (!lineStart) {
+            if (indented_ && Indented(q, begin))
+                indented_(breaks_ + 1);
             afterCr_ = false;  // the "=" is counted too
             p = q + 1;
             continue;
@@ -260,12 +264,30 @@ void DefinitionFilter::Scan(std::string_view piece)
             open_ = true;
             openCut_ = false;
             Take(q, p);
+            blankLead_ = false;
             return;
         }
         const auto size = static_cast<std::size_t>(p - q);
         Hand(std::string_view(q, std::min(size, kMaxLineLength)), size > kMaxLineLength);
     }
+    if (indented_) {
+        const char* r = end;
+        while (r > begin && (r[-1] == ' ' || r[-1] == '\t'))
+            --r;
+        blankLead_ = r < end && (r > begin ? r[-1] == '\n' || r[-1] == '\r' : atLineStart_ || blankLead_);
+    }
     atLineStart_ = end[-1] == '\n' || end[-1] == '\r';
+}
+
+// Blanks alone between a line's start, maybe in an earlier piece, and equals.
+bool DefinitionFilter::Indented(const char* equals, const char* begin) const
+{
+    const char* r = equals;
+    while (r > begin && (r[-1] == ' ' || r[-1] == '\t'))
+        --r;
+    if (r > begin)
+        return r < equals && (r[-1] == '\n' || r[-1] == '\r');
+    return r < equals ? atLineStart_ || blankLead_ : blankLead_;
 }
 
 bool NulTail::Feed(std::string_view piece)

@@ -48,6 +48,10 @@ public:
     bool Feed(std::string_view piece);
     // Hands on the last line when the text did not end with a break.
     void Finish();
+    // Tells the number of each line dropped for the blanks (spaces, TABs)
+    // before its "=", which the window's filter does not trim; lines must
+    // be counted.
+    void OnIndented(std::function<void(std::size_t line)> tell) { indented_ = std::move(tell); }
 
     // The text's first bytes, up to eight, for telling a table file apart.
     std::string_view Start() const { return std::string_view(start_, startSize_); }
@@ -61,9 +65,12 @@ private:
     void Count(const char* from, const char* to);
     const char* CountToEquals(const char* p, const char* end);
     void Hand(std::string_view line, bool cut);
+    bool Indented(const char* equals, const char* begin) const;
 
     Sink sink_;
     KeptLines* kept_ = nullptr;
+    std::function<void(std::size_t)> indented_;
+    bool blankLead_ = false;  // the last piece ended in blanks after a line's start
     bool countLines_;
     bool ended_ = false;
     bool atLineStart_ = true;  // the text's start, or the last piece ended a line

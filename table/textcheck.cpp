@@ -52,6 +52,16 @@ std::string NameDefinedAgain(std::string_view name, std::size_t firstLine)
 
 std::string NulBeforeTheEnd() { return "un octet nul précède la fin du fichier"; }
 
+std::string IndentedDefinition()
+{
+    return "la ligne commence par des blancs avant « = » : elle n'est pas lue comme une définition";
+}
+
+void TextChecker::Indented(std::size_t line)
+{
+    sink_({line, IndentedDefinition(), FindingKind::Misread});
+}
+
 void TextChecker::Check(std::string_view line, LinePlace place)
 {
     auto report = [&](FindingKind kind, std::string message) { sink_({place.number, std::move(message), kind}); };
@@ -63,8 +73,6 @@ void TextChecker::Check(std::string_view line, LinePlace place)
     if (name.size() > kMaxNameLength)
         report(FindingKind::Refused, limits::NameTooLong(name.size()));
     FindMisreadings(line, name, valueText, place.number, sink_);
-    if (valueText.keyword != std::string_view::npos && line.find('\t') == std::string_view::npos)
-        report(FindingKind::Style, "pas de tabulation après le nom");
     if (valueText.value > kMaxValue)
         report(FindingKind::Refused, limits::ValueTooLarge(valueText.value));
 
@@ -110,6 +118,7 @@ struct TextCheck::State {
           },
                  true)
     {
+        filter.OnIndented([this](std::size_t line) { checker.Indented(line); });
     }
 
     void Count(std::string_view text)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 namespace korvane {
 
@@ -20,7 +21,7 @@ std::string Number(std::size_t value) { return std::to_string(value); }
 enum Kind {
     kHeader, kFileSize, kFixedFields, kProlog_, kMarker_, kSizeField, kCount, kRecordBase_, kRecords,
     kSlot, kTerminatorKind, kBucketEnd, kOffset, kHash, kBucketOrder, kValueOrder, kBucketOnce, kIndexOnce,
-    kKinds
+    kEmptyName, kNameAgain, kKinds
 };
 
 class Verifier {
@@ -125,6 +126,21 @@ void Verifier::VerifyObject(const TableObject& object)
     }
     if (at == end && end < t)
         Report(kRecords, end, "les données finissent avant la fin de l'objet, à " + Number(t) + " quartets");
+    // What a text would be told of its lines, the table is told of its records.
+    std::unordered_map<std::string, std::size_t> named;
+    for (std::size_t r = 0; r < isStart.size(); ++r) {
+        if (!isStart[r])
+            continue;
+        const std::string name = object.Name(base + r);
+        if (name.empty()) {
+            Report(kEmptyName, base + r, "le nom de l'enregistrement qui commence ici est vide");
+            continue;
+        }
+        const auto [first, added] = named.emplace(name, base + r);
+        if (!added)
+            Report(kNameAgain, base + r, "le nom " + EscapeControlText(name) +
+                                             " est déjà celui de l'enregistrement du quartet " + Number(first->second));
+    }
     if (records != n && !seen_[kRecords])
         Report(kCount, kCountAt, "n vaut " + Number(n) + " mais la zone des enregistrements en tient " +
                                      Number(records));

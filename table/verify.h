@@ -25,7 +25,6 @@ namespace korvane {
 enum class FindingKind {
     Refused,  // the format cannot hold it: convert refuses the text
     Misread,  // convert stores something other than what the line plainly says
-    Style,    // read as meant, only not in the usual form
     Damaged,  // a table's field disagrees with the layout
 };
 
@@ -57,6 +56,8 @@ std::string NameDefinedAgain(std::string_view name, std::size_t firstLine);
 // The finding's words for a NUL that more than NULs follow, which ends the
 // text before its file ends.
 std::string NulBeforeTheEnd();
+// The words of a line with blanks before its "=", which is dropped.
+std::string IndentedDefinition();
 
 // Checks a text's kept lines one by one, as the filter hands them on, and
 // hands each finding on at once. Names are remembered, for duplicates, only
@@ -65,6 +66,8 @@ class TextChecker {
 public:
     explicit TextChecker(FindingSink sink);
     void Check(std::string_view line, LinePlace place);
+    // A line dropped for the blanks before its "=".
+    void Indented(std::size_t line);
     // The size the whole table would have, when the format cannot hold it.
     void Finish();
 

@@ -636,6 +636,40 @@ TEST(CommandLine, ConvertWarnsOfMisreadLinesAndStrictRefusesThem)
     EXPECT_EQ(ReadFile(folder.Path("clean.hp")), testing_support::TableFrom({"=A\tEQU #1 *", "=S EQU #5"}));
 }
 
+// check and convert read a text one way: what convert warns of, check
+// finds, and a line stored exactly as it reads is neither; a table holds no
+// name twice and no empty one, as a text should not.
+TEST(CommandLine, CheckAndConvertReadOneWay)
+{
+    ScratchFolder folder;
+    const std::string indented = "la ligne commence par des blancs avant « = » : elle n'est pas lue comme une définition";
+    WriteFile(folder.Path("spaced.txt"), "=A EQU #1\n=TRUE EQU #03A81\n");
+    WriteFile(folder.Path("indented.txt"), "=A\tEQU #1 *\n  =B\tEQU #2 *\n");
+    WriteFile(folder.Path("twice.hp"), testing_support::TableFrom({"=A\tEQU #1 *", "=A\tEQU #2 *"}));
+    WriteFile(folder.Path("empty.hp"), testing_support::TableFrom({"=\tEQU #1 *"}));
+    WriteFile(folder.Path("sound.hp"), testing_support::TableFrom({"=A\tEQU #1 *", "=B\tEQU #2 *"}));
+    const std::size_t second = korvane::layout::RecordBaseAt(2) + 1 + korvane::layout::RecordLength(1);
+    const std::size_t first = korvane::layout::RecordBaseAt(2) + 1;
+    struct Case { std::string arguments; int status; std::string out, err; };
+    const Case cases[] = {
+        {"check spaced.txt", 0, "", ""},
+        {"convert --strict spaced.txt s.hp", 0, "", ""},
+        {"check indented.txt", 1, "indented.txt:2: " + indented + "\n", ""},
+        {"convert indented.txt i.hp", 0, "", Said("indented.txt:2", "Avertissement : " + indented)},
+        {"check twice.hp", 1, "twice.hp: nibble " + std::to_string(second) + ": le nom A est déjà celui de "
+                               "l'enregistrement du quartet " + std::to_string(first) + "\n", ""},
+        {"check empty.hp", 1, "empty.hp: nibble " + std::to_string(korvane::layout::RecordBaseAt(1) + 1) +
+                               ": le nom de l'enregistrement qui commence ici est vide\n", ""},
+        {"check sound.hp", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(folder, c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(run.out, c.out) << c.arguments;
+        EXPECT_EQ(run.err, c.err) << c.arguments;
+    }
+}
+
 // convert reads no further than a text's first NUL, as the window does, and
 // warns when more than NULs follow it, with the NUL's line, from a file or a
 // stream, wherever the read's pieces end; NULs alone pad the text, for as

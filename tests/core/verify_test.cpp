@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <random>
+#include <set>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -84,7 +85,26 @@ TEST(VerifyTable, EveryTableTheWriterMakesIsSoundAndFindsEachEntry)
         tables.push_back(RandomLines(rng));
     for (const platform::TStringList& lines : tables) {
         const std::string bytes = ComposeTable(lines).bytes;
-        ASSERT_EQ(Describe(VerifyTable(bytes)), "") << lines.Text();
+        // Sound, but for what the lines themselves hold: an empty name, a
+        // name given twice, each found once, at the record that shows it.
+        std::set<std::string> names;
+        bool empty = false, again = false;
+        for (int i = 0; i < lines.Count(); ++i) {
+            const std::string name = DefName(lines.Strings(i));
+            empty |= name.empty();
+            again |= !name.empty() && !names.insert(name).second;
+        }
+        std::string expected;
+        for (const Finding& f : VerifyTable(bytes)) {
+            const bool isEmpty = f.message == "le nom de l'enregistrement qui commence ici est vide";
+            const bool isAgain = f.message.find(" est déjà celui de l'enregistrement du quartet ") != std::string::npos;
+            if (!(isEmpty && empty) && !(isAgain && again))
+                expected += f.message + "\n";
+            empty &= !isEmpty;
+            again &= !isAgain;
+        }
+        ASSERT_EQ(expected, "") << lines.Text();
+        ASSERT_FALSE(empty || again) << lines.Text();
         TableLookup lookup(bytes, "t.hp");
         for (int i = 0; i < lines.Count(); ++i) {
             const std::string name = DefName(lines.Strings(i));
@@ -183,8 +203,8 @@ TEST(TextCheck, ReportsWhatConvertWouldRefuseOrReadOtherwiseWithItsKind)
                              "=G\tEQU #12G4 *\n"         // 5
                              "=W\tEQU #000000001 *\n"    // 6
                              "=NOKEY\t#1\n"              // 7
-                             "=SPACE EQU #1\n"           // 8
-                             "\r\n"                      // 9
+                             "=SPACE EQU #1\n"           // 8: sound, a space after the name reads as meant
+                             " \t=IND\tEQU #1 *\r\n"       // 9: dropped
                              "=DUP\tEQU #3 *\r"          // 10
                              "=" + std::string(5000, 'C') + "\n"  // 11
                              "=\tEQU #5 *\n";            // 12
@@ -195,7 +215,7 @@ TEST(TextCheck, ReportsWhatConvertWouldRefuseOrReadOtherwiseWithItsKind)
                   "5 M: la valeur « 12G4 » n'est pas toute en chiffres hexadécimaux : elle est lue #00012\n"
                   "6 M: la valeur a 9 chiffres : seuls les 8 derniers comptent, elle est lue #00001\n"
                   "7 M: pas de « EQU # » : la valeur lue est 0\n"
-                  "8 S: pas de tabulation après le nom\n"
+                  "9 M: la ligne commence par des blancs avant « = » : elle n'est pas lue comme une définition\n"
                   "10 M: le nom DUP est déjà défini ligne 2\n"
                   "11 M: ligne coupée à 4096 caractères, sa fin est perdue\n"
                   "11 R: le nom dépasse 255 caractères (4095)\n"
@@ -218,18 +238,19 @@ TEST(TextCheck, ReportsAFileThatIsNoTextOrHoldsNoDefinition)
         std::string expected;
     } cases[] = {
         {"empty", "", none},
-        {"comments only", "* a\n\n  =INDENTED\tEQU #1\n", none},
+        {"comments only", "* a\n\nINDENTED\tEQU #1\n", none},
+        {"an indented definition, dropped", "* a\n\n  =INDENTED\tEQU #1\n",
+         "3 M: la ligne commence par des blancs avant « = » : elle n'est pas lue comme une définition\n" + none},
         {"a cut table header", "HPHP4", none},
         {"random bytes", randomBytes, notText + "trop de ses premiers octets ne sont pas du texte\n"},
         {"a NUL before the end", "=A\tEQU #1 *\n\0=B\tEQU #2 *\n"s, notText + "un octet nul précède la fin du fichier\n"},
         {"the lines before the NUL are checked", "=A\tEQU #1 *\n=B EQU #2\0\x01"s,
-         "2 S: pas de tabulation après le nom\n" + notText + "un octet nul précède la fin du fichier\n"},
+         notText + "un octet nul précède la fin du fichier\n"},
         {"line findings of no text are dropped", "=A EQU #1\n" + randomBytes,
          notText + "trop de ses premiers octets ne sont pas du texte\n"},
         {"NULs at the end pad a text", "=A\tEQU #1 *\n\0\0\0"s, ""},
         {"UTF-8 and Latin-1 names are text", "=\xC3\x89T\xC3\x89\tEQU #1 * \xD0\x9F\xD1\x80\xD0\xB8\n=\xE9\tEQU #2 *\n", ""},
-        {"long text judged on its start", std::string(5000, '*') + "\n=A EQU #1\n" + std::string(5000, '\x01'),
-         "2 S: pas de tabulation après le nom\n"},
+        {"long text judged on its start", std::string(5000, '*') + "\n=A EQU #1\n" + std::string(5000, '\x01'), ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Checked(c.text), c.expected) << c.what;

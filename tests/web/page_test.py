@@ -134,8 +134,6 @@ def expect(what, got, wanted):
 
 
 FIGURES = ("entries", "nibbles", "bytes", "buckets")
-# The one finding of check that convert reads as meant, and so gives no warning.
-STYLE = "pas de tabulation après le nom"
 # check's finding of a cut line, which convert gives in words of its own.
 CUT = "ligne coupée à "
 
@@ -152,7 +150,7 @@ def convert_messages(name, stderr):
     found = re.compile(r"^%s:(\d+): (.*)$" % re.escape(name))
     for m in map(found.match, cli("check", name)[1].decode().splitlines()):
         warning = m and "%s%s:%s: Avertissement : %s" % (PREFIX, name, m.group(1), m.group(2))
-        if m and m.group(2) != STYLE and not m.group(2).startswith(CUT) and warning not in warned:
+        if m and not m.group(2).startswith(CUT) and warning not in warned:
             warned.append(warning)
     warned.sort(key=line_of)  # stable: each line's in the order given
     return warned + [l for l in told if l not in warned]
