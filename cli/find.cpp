@@ -1,6 +1,7 @@
 // find: entries by name through their hash bucket, or by value through the
 // value index.
 #include "commands.h"
+#include "controlbytes.h"
 #include "definitionline.h"
 #include "lookup.h"
 #include "operations.h"
@@ -32,7 +33,7 @@ int RunFind(const Request& request)
     auto report = [&](const korvane::FindAnswer& answer, const std::string& what) {
         found.insert(found.end(), answer.lines.begin(), answer.lines.end());
         if (answer.missing) {
-            Say(tablePath, Shown(what) + ": " + answer.missing);
+            Say(tablePath, korvane::ShownName(what) + ": " + answer.missing);
             status = 1;
         }
     };

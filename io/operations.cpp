@@ -130,7 +130,7 @@ std::string Joined(std::span<const std::string> lines, const char* end, bool esc
     out.reserve(size);
     for (const std::string& line : lines) {
         if (escaped)
-            out += EscapeControlText(line);
+            out += ShownName(line);
         else
             out += line;
         out += end;

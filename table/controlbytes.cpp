@@ -41,6 +41,41 @@ std::size_t CharacterLength(std::string_view text)
 
 }  // namespace
 
+bool IsUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        if (static_cast<unsigned char>(text[0]) < 0x80) {
+            text.remove_prefix(1);
+            continue;
+        }
+        const std::size_t length = CharacterLength(text);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+std::string ShownName(std::string_view name)
+{
+    if (IsUtf8(name))
+        return EscapeControlText(name);
+    std::string shown;
+    shown.reserve(name.size() * 2);
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (IsControl(byte)) {
+            AppendEscaped(shown, byte);
+        } else if (byte < 0x80) {
+            shown += c;
+        } else {
+            shown += static_cast<char>(0xC0 | (byte >> 6));
+            shown += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return shown;
+}
+
 std::string EscapeControlText(std::string_view text)
 {
     std::string shown;

@@ -14,4 +14,11 @@ namespace korvane {
 // code page that start no character stay as they are unless they are C1.
 std::string EscapeControlText(std::string_view text);
 
+// A name, or a line that holds one, as a terminal, a page or a window shows
+// it: as UTF-8 when it is well-formed UTF-8, each byte as its Latin-1
+// character otherwise (É for 0xC9), with control characters as \xHH as
+// above. The bytes stored are never changed; only their showing is.
+std::string ShownName(std::string_view name);
+bool IsUtf8(std::string_view text);
+
 }  // namespace korvane

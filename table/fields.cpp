@@ -124,7 +124,7 @@ void ListFields(std::string_view fileBytes, const std::string& path, const Field
 std::string FieldLine(const TableField& field, bool escapeControls)
 {
     std::string line = Number(field.offset) + '\t' + std::string(field.digits) + '\t' + field.field + '\t';
-    for (const char c : escapeControls ? EscapeControlText(field.meaning) : field.meaning) {
+    for (const char c : escapeControls ? ShownName(field.meaning) : field.meaning) {
         if (c == '\t' || c == '\n' || c == '\r')
             line += c == '\t' ? "\\x09" : c == '\n' ? "\\x0A" : "\\x0D";
         else

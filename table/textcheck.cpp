@@ -47,7 +47,7 @@ void FindMisreadings(std::string_view line, std::string_view name, const ValueTe
 
 std::string NameDefinedAgain(std::string_view name, std::size_t firstLine)
 {
-    return "le nom " + EscapeControlText(name) + " est déjà défini ligne " + Number(firstLine);
+    return "le nom " + ShownName(name) + " est déjà défini ligne " + Number(firstLine);
 }
 
 std::string NulBeforeTheEnd() { return "un octet nul précède la fin du fichier"; }

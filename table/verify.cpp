@@ -138,7 +138,7 @@ void Verifier::VerifyObject(const TableObject& object)
         }
         const auto [first, added] = named.emplace(name, base + r);
         if (!added)
-            Report(kNameAgain, base + r, "le nom " + EscapeControlText(name) +
+            Report(kNameAgain, base + r, "le nom " + ShownName(name) +
                                              " est déjà celui de l'enregistrement du quartet " + Number(first->second));
     }
     if (records != n && !seen_[kRecords])
@@ -168,11 +168,11 @@ void Verifier::VerifyObject(const TableObject& object)
                 ++inBuckets[record - base];
                 const std::string name = object.Name(record);
                 if (BucketOf(name) != b)
-                    Report(kHash, at, "le nom " + EscapeControlText(name) + " est dans la liste du seau " + Number(b) +
+                    Report(kHash, at, "le nom " + ShownName(name) + " est dans la liste du seau " + Number(b) +
                                          " ; son empreinte le met dans le seau " + Number(BucketOf(name)));
                 const BucketKey key = BucketKeyOf(name);
                 if (!first && CompareInBucket(previous, key) > 0)
-                    Report(kBucketOrder, at, "le nom " + EscapeControlText(name) + " est avant son prédécesseur dans l'ordre du seau " +
+                    Report(kBucketOrder, at, "le nom " + ShownName(name) + " est avant son prédécesseur dans l'ordre du seau " +
                                                 Number(b) + " (longueur, puis préfixe inversé)");
                 previous = key;
             } else {

@@ -1001,6 +1001,12 @@ TEST(CommandLine, TerminalsShowControlBytesEscaped)
     EXPECT_EQ(CliOnTerminal(folder, {"load", "utf8.hp"}).out, "=" + utf8 + "\tEQU #00002 *\r\n");
     EXPECT_NE(CliOnTerminal(folder, {"dump", "utf8.hp"}).out.find("\n00002 " + utf8 + "\n"), std::string::npos);
 
+    // A Latin-1 name shows as its letters, whatever the terminal's name for it.
+    WriteFile(folder.Path("latin1.hp"), korvane::ComposeTable(testing_support::Lines({"=\xC9" "CRIRE EQU #3"})).bytes);
+    EXPECT_EQ(CliOnTerminal(folder, {"load", "latin1.hp"}).out, "=\xC3\x89" "CRIRE\tEQU #00003 *\r\n");
+    EXPECT_EQ(CliOnTerminal(folder, {"find", "latin1.hp", "\xC9" "CRIRE"}).out, "=\xC3\x89" "CRIRE\tEQU #00003 *\n");
+    EXPECT_EQ(Cli(folder, "load latin1.hp").out, "=\xC9" "CRIRE\tEQU #00003 *\r\n");
+
     // To a pipe the bytes stay exact.
     EXPECT_EQ(Cli(folder, "load t.hp").out, "=" + raw + "\tEQU #00001 *\r\n");
 

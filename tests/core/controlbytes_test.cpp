@@ -41,3 +41,22 @@ TEST(ControlBytes, TextKeepsWholeCharactersAndEscapesTheRest)
     for (const Case& c : cases)
         EXPECT_EQ(EscapeControlText(c.text), c.shown) << c.text;
 }
+
+// One way to show a name: as UTF-8 when it is UTF-8, else byte for byte as
+// Latin-1, the window's code page of old; the controls escaped either way.
+TEST(ControlBytes, ANameShowsAsUtf8OrElseAsLatin1)
+{
+    struct Case { std::string name; std::string shown; };
+    const Case cases[] = {
+        {"DUP", "DUP"},
+        {"\xC3\x89" "CRIRE", "\xC3\x89" "CRIRE"},            // UTF-8 ÉCRIRE
+        {"\xC9" "CRIRE", "\xC3\x89" "CRIRE"},                // Latin-1 ÉCRIRE, shown the same
+        {"\xC3\xA9\xE9", "\xC3\x83\xC2\xA9\xC3\xA9"},         // not UTF-8 as a whole: every byte Latin-1
+        {"\x1B\xE9", "\\x1B\xC3\xA9"},
+        {"\x85\xE9", "\\x85\xC3\xA9"},                       // a C1 byte stays escaped
+        {"\xC2\x85", "\\xC2\\x85"},                          // U+0085 in UTF-8 too
+        {"\xFF", "\xC3\xBF"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(korvane::ShownName(c.name), c.shown) << c.name;
+}
