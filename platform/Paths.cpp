@@ -25,6 +25,8 @@ fs::path Utf8Path(const std::string& path)
 
 }  // namespace
 
+#ifndef _WIN32
+// Windows answers these from a handle: windows/Paths.cpp.
 bool IsRegularFile(const std::string& path)
 {
     std::error_code error;
@@ -53,6 +55,7 @@ std::string AbsolutePath(const std::string& path)
     const std::u8string bytes = full.u8string();
     return std::string(bytes.begin(), bytes.end());
 }
+#endif
 
 bool SameFile(const std::string& a, const std::string& b)
 {
