@@ -1,23 +1,23 @@
 #include "Paths.h"
 
-#include <filesystem>
-#include <system_error>
-
 #ifdef _WIN32
 #include <io.h>
 #include <stdio.h>
 #else
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 #endif
 
 namespace platform {
 
+// Windows answers these from a handle: windows/Paths.cpp.
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace {
 
-// Paths are UTF-8 everywhere; a plain string would be read in the ANSI code
-// page on Windows.
+// Paths are UTF-8 everywhere.
 fs::path Utf8Path(const std::string& path)
 {
     return fs::path(std::u8string(path.begin(), path.end()));
@@ -25,8 +25,6 @@ fs::path Utf8Path(const std::string& path)
 
 }  // namespace
 
-#ifndef _WIN32
-// Windows answers these from a handle: windows/Paths.cpp.
 bool IsRegularFile(const std::string& path)
 {
     std::error_code error;
@@ -55,13 +53,13 @@ std::string AbsolutePath(const std::string& path)
     const std::u8string bytes = full.u8string();
     return std::string(bytes.begin(), bytes.end());
 }
-#endif
 
 bool SameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;
     return !a.empty() && !b.empty() && fs::equivalent(Utf8Path(a), Utf8Path(b), error) && !error;
 }
+#endif
 
 #ifdef _WIN32
 // The console names are not the redirected streams: there is no path to compare.

@@ -1,7 +1,7 @@
 // The questions of Paths.h that Windows answers from a handle rather than
 // from std::filesystem: libstdc++ asks _wstat, which Wine answers for a
 // Unix pipe or device with ERROR_INVALID_PARAMETER, taken for a missing
-// file, and which calls NUL missing too.
+// file, which calls NUL missing too, and which stops at MAX_PATH.
 #include "Paths.h"
 #include "Windows.h"
 
@@ -22,7 +22,7 @@ bool StartsWith(std::wstring_view text, std::wstring_view start)
 // pipe is waited on and no device touched; a folder opens too.
 HANDLE Look(const std::string& path)
 {
-    return ::CreateFileW(native::Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    return ::CreateFileW(native::SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -43,7 +43,7 @@ PathKind KindOf(const std::string& path)
     const HANDLE handle = Look(path);
     if (handle == INVALID_HANDLE_VALUE) {
         // Wine opens no Unix socket even so, and gives no attributes for it.
-        if (::GetFileAttributesW(native::Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES
+        if (::GetFileAttributesW(native::SystemPath(path).c_str()) == INVALID_FILE_ATTRIBUTES
             && ::GetLastError() == ERROR_INVALID_PARAMETER)
             return PathKind::PipeOrSocket;
         return PathKind::Missing;  // or out of reach: the file step says why
@@ -71,6 +71,25 @@ bool IsRegularFile(const std::string& path)
 std::string AbsolutePath(const std::string& path)
 {
     return native::Utf8(native::FullPath(native::Wide(path)));
+}
+
+// The same volume and file index, as std::filesystem compares, but past
+// MAX_PATH too.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    BY_HANDLE_FILE_INFORMATION info[2]{};
+    const std::string* paths[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        const HANDLE handle = paths[i]->empty() ? INVALID_HANDLE_VALUE : Look(*paths[i]);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        const BOOL known = ::GetFileInformationByHandle(handle, &info[i]);
+        ::CloseHandle(handle);
+        if (!known)
+            return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber
+        && info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
 
 }  // namespace platform
