@@ -1,23 +1,23 @@
 #include "Paths.h"
 
-#include <filesystem>
-#include <system_error>
-
 #ifdef _WIN32
 #include <io.h>
 #include <stdio.h>
 #else
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 #endif
 
 namespace platform {
 
+// Windows answers these from a handle: windows/Paths.cpp.
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace {
 
-// Paths are UTF-8 everywhere; a plain string would be read in the ANSI code
-// page on Windows.
+// Paths are UTF-8 everywhere.
 fs::path Utf8Path(const std::string& path)
 {
     return fs::path(std::u8string(path.begin(), path.end()));
@@ -59,6 +59,7 @@ bool SameFile(const std::string& a, const std::string& b)
     std::error_code error;
     return !a.empty() && !b.empty() && fs::equivalent(Utf8Path(a), Utf8Path(b), error) && !error;
 }
+#endif
 
 #ifdef _WIN32
 // The console names are not the redirected streams: there is no path to compare.

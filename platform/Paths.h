@@ -1,5 +1,6 @@
 // The few questions about files and the terminal that a front end asks
-// before it touches anything. Portable: the same code serves every system.
+// before it touches anything. Portable, but for what a path names, which
+// Windows tells from a handle (windows/Paths.cpp).
 #pragma once
 
 #include <string>
@@ -11,7 +12,8 @@ namespace platform {
 bool IsRegularFile(const std::string& path);
 
 // What a path names, after symbolic links, as far as opening it goes: a
-// pipe or a socket may block whoever opens it.
+// pipe or a socket may block whoever opens it. On Windows, device names
+// such as NUL and CON are Other, and \\.\pipe\ names PipeOrSocket.
 enum class PathKind { Missing, Regular, PipeOrSocket, Other };
 PathKind KindOf(const std::string& path);
 

@@ -42,12 +42,28 @@ std::wstring FullPath(const std::wstring& name)
     return full;
 }
 
+std::wstring LongForm(const std::wstring& full)
+{
+    if (full.size() < MAX_PATH || full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0)
+        return full;
+    if (full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+    return L"\\\\?\\" + full;
+}
+
+std::wstring SystemPath(const std::string& path)
+{
+    const std::wstring wide = Wide(path);
+    const std::wstring full = FullPath(wide);
+    return full.size() < MAX_PATH ? wide : LongForm(full);
+}
+
 namespace {
 
 // What a path is, asked after a step on it was refused.
 PathCause RefusedPathCause(const std::string& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathCause::IsFolder : PathCause::FileDenied;
     switch (::GetLastError()) {
@@ -145,7 +161,7 @@ unsigned long ProcessId()
 
 Handle OpenHandle(const std::string& path, DWORD access, DWORD disposition, int& error)
 {
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     error = handle == INVALID_HANDLE_VALUE ? static_cast<int>(::GetLastError()) : 0;
     return handle == INVALID_HANDLE_VALUE ? kClosed : reinterpret_cast<Handle>(handle);

@@ -11,7 +11,7 @@ namespace {
 // it leads to, so the link stays a link; else path itself, as given.
 std::string FinalTarget(const std::string& path)
 {
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return path;  // nothing there yet, or nothing a link leads to
@@ -38,12 +38,12 @@ Target FindTarget(const std::string& path)
 {
     Target target;
     target.path = FinalTarget(path);
-    const DWORD attributes = ::GetFileAttributesW(Wide(target.path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(target.path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_NOT_FOUND)
             throw EInOutError(FaultFor(static_cast<int>(error), target.path));
-        const DWORD folder = ::GetFileAttributesW(Wide(FolderOf(target.path)).c_str());
+        const DWORD folder = ::GetFileAttributesW(SystemPath(FolderOf(target.path)).c_str());
         if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
             throw EInOutError(FaultFor(ERROR_PATH_NOT_FOUND, target.path));
         return target;  // new
@@ -87,7 +87,7 @@ Handle CreateNamed(const std::string& name, const Target& target, int&, int& err
 
 void RemoveTemporary(const std::string& name, const Target& target, int&) noexcept
 {
-    ::DeleteFileW(Wide(InFolder(FolderOf(target.path), name)).c_str());
+    ::DeleteFileW(SystemPath(InFolder(FolderOf(target.path), name)).c_str());
 }
 
 void Release(Target&) noexcept {}
@@ -109,8 +109,8 @@ int PutInPlace(Handle& handle, std::string& temporary, int&, const Target& targe
     if (const int error = Close(closing))
         return error;
     // A new file is moved into place, written through.
-    const std::wstring from = FullPath(Wide(InFolder(FolderOf(target.path), temporary)));
-    const std::wstring to = FullPath(Wide(target.path));
+    const std::wstring from = LongForm(FullPath(Wide(InFolder(FolderOf(target.path), temporary))));
+    const std::wstring to = LongForm(FullPath(Wide(target.path)));
     const BOOL replaced = target.found == Found::File
         ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
         : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

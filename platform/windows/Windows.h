@@ -19,6 +19,13 @@ std::string Utf8(std::wstring_view wide);
 // ReplaceFile finds no folder in a bare "t.hp". The name itself when the
 // system cannot say.
 std::wstring FullPath(const std::wstring& name);
+// A whole path as the system's calls take it: behind "\\?\" once it is
+// MAX_PATH long or more, which they refuse in a plain path. "\\?\" takes a
+// path as it stands: FullPath has cleaned it up already.
+std::wstring LongForm(const std::wstring& full);
+// A path for the system's calls: as given while its whole path is short,
+// so that NUL or a relative name mean what they always did; else LongForm.
+std::wstring SystemPath(const std::string& path);
 
 inline HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 

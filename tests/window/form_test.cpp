@@ -427,6 +427,48 @@ private slots:
         QVERIFY(!QFile::exists(Path("big.hp")));
     }
 
+    // A folder's entry takes at most 255 bytes: each save's temporary file
+    // must find room beside a name that long.
+    void namesOfUpTo255BytesSaveAndLoadBack_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("text");
+        const auto name = [](const QString& letter, int bytes, const QString& extension) {
+            QString stem;
+            while ((stem + letter + extension).toUtf8().size() <= bytes)
+                stem += letter;
+            while ((stem + extension).toUtf8().size() < bytes)
+                stem += 'x';
+            return stem + extension;
+        };
+        for (int bytes : {248, 255}) {
+            QTest::addRow("%d bytes", bytes) << name("n", bytes, ".hp") << name("n", bytes, ".txt");
+            QTest::addRow("%d bytes, two to a letter", bytes) << name("é", bytes, ".hp") << name("é", bytes, ".txt");
+        }
+    }
+
+    void namesOfUpTo255BytesSaveAndLoadBack()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, text);
+        QCOMPARE(table.toUtf8().size(), text.toUtf8().size());
+        OpenText("=A EQU #1\r\n=B EQU #2\r\n");
+        QCOMPARE(Click(form->Button1, {Choose(Path(table))}), Shown());
+        QCOMPARE(Click(form->Button2, {Choose(Path(text))}), Shown());
+
+        WriteTable(Path("short.hp"), {"=A EQU #1", "=B EQU #2"});
+        QCOMPARE(ReadBytes(Path(table)), ReadBytes(Path("short.hp")));
+        QCOMPARE(ReadBytes(Path(text)), QByteArray("=A EQU #1\r\n=B EQU #2\r\n"));
+        form->Memo1->clear();
+        QCOMPARE(Click(form->Button4, {Choose(Path(table))}), Shown());
+        QCOMPARE(Memo(), QStringList({kLineA, kLineB}));
+        QStringList files = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList expected{"open.txt", "short.hp", table, text};
+        files.sort();
+        expected.sort();
+        QCOMPARE(files, expected);  // no temporary file left
+    }
+
     void aTextBeyondTheMemoCapacityIsRefused()
     {
         OpenText("=A\r\n");
