@@ -2,8 +2,6 @@
 
 #include "commands.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <iostream>
 
@@ -60,7 +58,7 @@ std::string Listed()
     return text;
 }
 
-UsageError UnknownOption(const Command& command, const std::string& spelling)
+std::string UnknownOption(const Command& command, const std::string& spelling)
 {
     std::vector<std::string> spellings;
     for (const Option& o : command.options) {
@@ -69,119 +67,16 @@ UsageError UnknownOption(const Command& command, const std::string& spelling)
         spellings.push_back(o.longName);
     }
     spellings.push_back("--help");
-    return UsageError(std::string(command.name) + ": unknown option '" + spelling + "'; did you mean '" +
-                      Nearest(spelling, spellings) + "'?");
+    return std::string(command.name) + ": unknown option '" + spelling + "'; did you mean '" +
+           Nearest(spelling, spellings) + "'?";
 }
 
-UsageError UnknownCommand(const std::string& name)
+std::string UnknownCommand(const std::string& name)
 {
     std::vector<std::string> names;
     for (const Command& c : Commands())
         names.push_back(c.name);
-    return UsageError("unknown command '" + name + "'; did you mean '" + Nearest(name, names) + "'?");
-}
-
-// The words of a command's line for CLI11, once the table finds no fault in
-// its options. CLI11 2.1 alone would name faults by kind rather than in the
-// order of the line, in its own words, and would take "---x" or "-!x" for
-// arguments and "--lf=" for "--lf": this walk names the first fault.
-std::vector<std::string> Checked(const Command& command, const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> words;
-    std::vector<std::string> given;  // the options with a value met so far
-    const auto take = [&](const Option& option, const std::string* value) {
-        const std::string name = option.longName;
-        if (!option.valueName) {
-            if (value)
-                throw UsageError(std::string(command.name) + ": " + name + " takes no value");
-            return;  // a flag may come twice: it means the same
-        }
-        if (!value)
-            throw UsageError(std::string(command.name) + ": " + name + " needs " + option.valueName + " after it");
-        if (std::find(given.begin(), given.end(), name) != given.end())
-            throw UsageError(std::string(command.name) + ": " + name + " is given more than once");
-        given.push_back(name);
-    };
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        words.push_back(a);
-        const auto next = [&]() -> const std::string* {
-            if (i + 1 == arguments.size())
-                return nullptr;
-            words.push_back(arguments[++i]);
-            return &words.back();
-        };
-        if (a == "--") {
-            words.insert(words.end(), arguments.begin() + i + 1, arguments.end());
-            break;
-        }
-        if (a.size() < 2 || a[0] != '-')
-            continue;
-        if (a[1] == '-') {
-            const std::size_t equals = a.find('=');
-            const Option* option = command.Find(std::string_view(a).substr(0, equals));
-            if (!option)
-                throw UnknownOption(command, a);
-            if (equals == std::string::npos) {
-                take(*option, option->valueName ? next() : nullptr);
-            } else {
-                const std::string value = a.substr(equals + 1);
-                take(*option, &value);
-                if (value.empty()) {  // CLI11 would take the next word for it
-                    words.back() = option->longName;
-                    words.push_back("");
-                }
-            }
-            continue;
-        }
-        for (std::size_t k = 1; k < a.size(); ++k) {
-            const std::string spelling = {'-', a[k]};
-            const Option* option = command.Find(spelling);
-            if (!option)
-                throw UnknownOption(command, k == 1 ? a : spelling);  // "-value" is no run of flags
-            if (option->valueName) {
-                const std::string rest = a.substr(k + 1);
-                take(*option, rest.empty() ? next() : &rest);
-                break;
-            }
-            take(*option, nullptr);
-        }
-    }
-    return words;
-}
-
-// The options and arguments of command, as CLI11 reads the words the table let
-// through. One App per command rather than subcommands: CLI11 2.1 hands what
-// follows "--" in a subcommand to its parent.
-void Read(Request& request, const Command& command, std::vector<std::string> words)
-{
-    CLI::App app;
-    app.set_help_flag();                      // the table's help, found before
-    app.allow_windows_style_options(false);  // "/lf" is a path, also on Windows
-    app.allow_extras();                       // where CLI11 keeps the "--" that ends options
-    for (const Option& o : command.options) {
-        const std::string names = (o.shortName ? std::string(o.shortName) + "," : "") + o.longName;
-        if (o.valueName)
-            app.add_option(names);
-        else
-            app.add_flag(names);
-    }
-    app.add_option("arguments", request.arguments);
-    std::reverse(words.begin(), words.end());  // CLI11 takes them last first
-    try {
-        app.parse(words);
-    } catch (const CLI::ParseError&) {
-        throw Misused(command, "unreadable arguments");  // not reached: the walk refuses first
-    }
-    for (const Option& o : command.options) {
-        const CLI::Option* option = app.get_option(o.longName);
-        if (option->count() == 0)
-            continue;
-        if (o.valueName)
-            request.values.emplace_back(o.longName, option->results().front());
-        else
-            request.flags.push_back(o.longName);
-    }
+    return "unknown command '" + name + "'; did you mean '" + Nearest(name, names) + "'?";
 }
 
 std::vector<std::string> Words(const std::string& text)
@@ -263,35 +158,94 @@ UsageError Misused(const Command& command, const std::string& what)
     return UsageError(std::string(command.name) + ": " + what + "; usage: korvane-cli " + Synopsis(command));
 }
 
+// One walk over the line. A help or version option anywhere before the first
+// "--" word, even one taken as a value, wins over everything else, a usage
+// error too: the walk keeps the first error, in line order, and looks on.
 Request Parse(const std::vector<std::string>& arguments)
 {
-    Request request;
-    // A help or version option anywhere before "--" wins over everything else.
-    for (const std::string& a : arguments) {
-        if (a == "--")
-            break;
-        if (a == "-h" || a == "--help") {
-            request.help = true;
-            request.command = FindCommand(arguments[0]);
-            return request;
-        }
-        if (a == "--version") {
-            request.version = true;
-            return request;
-        }
-    }
     if (arguments.empty())
         throw UsageError("a command is required: " + Listed());
     const std::string& first = arguments[0];
-    if (first.size() > 1 && first[0] == '-')
-        throw UsageError("unknown option '" + first + "'; did you mean '" + Nearest(first, {"--help", "--version"}) +
-                         "'?");
     const Command* command = FindCommand(first);
-    if (!command)
-        throw UnknownCommand(first);
+    Request request;
     request.command = command;
-
-    Read(request, *command, Checked(*command, arguments));
+    std::string fault;
+    if (first.size() > 1 && first[0] == '-')
+        fault = "unknown option '" + first + "'; did you mean '" + Nearest(first, {"--help", "--version"}) + "'?";
+    else if (!command)
+        fault = UnknownCommand(first);
+    const auto misuse = [&](const Option& option, const std::string& what) {
+        fault = std::string(command->name) + ": " + option.longName + what;
+    };
+    const Option* awaiting = nullptr;  // the option whose value is the next word
+    const auto take = [&](const Option& option, const std::string* value) {
+        if (!option.valueName) {
+            if (value)
+                misuse(option, " takes no value");
+            else if (!request.Has(option.longName))  // a flag may come twice: it means the same
+                request.flags.push_back(option.longName);
+        } else if (!value) {
+            awaiting = &option;
+        } else if (request.Value(option.longName)) {
+            misuse(option, " is given more than once");
+        } else {
+            request.values.emplace_back(option.longName, *value);
+        }
+    };
+    bool scanning = true;  // no "--" word yet
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size() && (scanning || fault.empty()); ++i) {
+        const std::string& a = arguments[i];
+        if (scanning && (a == "-h" || a == "--help")) {
+            Request help;
+            help.help = true;
+            help.command = command;
+            return help;
+        }
+        if (scanning && a == "--version") {
+            Request version;
+            version.version = true;
+            return version;
+        }
+        scanning = scanning && a != "--";
+        if (i == 0 || !fault.empty())
+            continue;
+        if (awaiting) {
+            const Option& option = *awaiting;
+            awaiting = nullptr;
+            take(option, &a);
+        } else if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            request.arguments.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a[1] == '-') {
+            const std::size_t equals = a.find('=');
+            const Option* option = command->Find(std::string_view(a).substr(0, equals));
+            const std::string value = equals == std::string::npos ? "" : a.substr(equals + 1);
+            if (!option)
+                fault = UnknownOption(*command, a);
+            else
+                take(*option, equals == std::string::npos ? nullptr : &value);
+        } else {  // a run of short flags; one that takes a value takes the rest
+            for (std::size_t k = 1; k < a.size() && fault.empty(); ++k) {
+                const std::string spelling{'-', a[k]};
+                const Option* option = command->Find(spelling);
+                if (!option) {
+                    fault = UnknownOption(*command, k == 1 ? a : spelling);  // "-value" is no run of flags
+                } else if (option->valueName) {
+                    const std::string rest = a.substr(k + 1);
+                    take(*option, rest.empty() ? nullptr : &rest);
+                    break;
+                } else {
+                    take(*option, nullptr);
+                }
+            }
+        }
+    }
+    if (fault.empty() && awaiting)
+        misuse(*awaiting, std::string(" needs ") + awaiting->valueName + " after it");
+    if (!fault.empty())
+        throw UsageError(fault);
     const std::size_t count = request.arguments.size();
     if (count < command->least)
         throw Misused(*command, "missing arguments");
@@ -341,7 +295,7 @@ std::string HelpText(const Command* command)
 void ValidateHelp(const Request& request)
 {
     if (!request.arguments.empty() && !FindCommand(request.arguments[0]))
-        throw UsageError(std::string("help: ") + UnknownCommand(request.arguments[0]).what());
+        throw UsageError("help: " + UnknownCommand(request.arguments[0]));
 }
 
 int RunHelp(const Request& request)

@@ -1,6 +1,6 @@
 // The command line of korvane-cli: the commands it knows, and what a list
 // of arguments asks for. The help, the hints of a usage error, the dispatch and
-// the options CLI11 reads all come from the one table of commands. Usage
+// the reading of the options all come from the one table of commands. Usage
 // errors name what was wrong and what was nearest.
 #pragma once
 
@@ -57,7 +57,8 @@ struct Request {
     const std::string* Value(std::string_view longName) const;
 };
 
-// Raises UsageError for anything the table of commands does not allow.
+// Raises UsageError for the first thing, in line order, that the table of
+// commands does not allow.
 Request Parse(const std::vector<std::string>& arguments);
 
 // The synopsis and options of one command, or of every command when null.

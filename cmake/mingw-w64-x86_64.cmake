@@ -15,10 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# CLI11's package file on the host points at /usr/include; the build copies
-# its headers alone instead (cli/CMakeLists.txt).
-set(CMAKE_DISABLE_FIND_PACKAGE_CLI11 ON)
-
 # Static libgcc, libstdc++ and winpthread: an .exe that needs no DLL beyond
 # Windows' own, so the zip holds nothing but the program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

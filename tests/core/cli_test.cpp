@@ -327,7 +327,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
         {"load --lf=1 t.hp", "korvane-cli: load: --lf takes no value"},
         {"find -value 1 t.hp", "korvane-cli: find: unknown option '-value'; did you mean '--value'?"},
         {"convert -vx a b", "korvane-cli: convert: unknown option '-x'; did you mean '-v'?"},
-        // Where CLI11 alone would read otherwise: an option it takes for an
+        // Where a looser reading would differ: an option taken for an
         // argument, an empty value, faults named by kind rather than in order.
         {"load ---x t.hp", "korvane-cli: load: unknown option '---x'; did you mean '--lf'?"},
         {"dump '-!x' t.hp", "korvane-cli: dump: unknown option '-!x'; did you mean '--help'?"},
@@ -338,6 +338,9 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
         {"find --value 1 --frob --value 2 t.hp", "korvane-cli: find: unknown option '--frob'; did you mean '--help'?"},
         {"help lode", "korvane-cli: help: unknown command 'lode'; did you mean 'load'?"},
         {"help load dump", "korvane-cli: help: too many arguments; usage: korvane-cli help [COMMAND]"},
+        // After "--", a help option is an argument like any other.
+        {"dump -- --help t.hp", "korvane-cli: dump: too many arguments; usage: korvane-cli dump [--fields] TABLE"},
+        {"load --frob -- --help", "korvane-cli: load: unknown option '--frob'; did you mean '--lf'?"},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(folder, c.arguments);
@@ -345,9 +348,12 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
     }
-    const CliRun version = Cli(folder, "--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_NE(version.out.find("korvane-cli"), std::string::npos);
+    for (const char* arguments : {"--version", "-x --version", "--version --help"}) {
+        const CliRun version = Cli(folder, arguments);
+        EXPECT_EQ(version.status, 0) << arguments;
+        EXPECT_EQ(version.out.rfind("korvane-cli ", 0), 0u) << arguments;
+        EXPECT_EQ(version.out.find("usage"), std::string::npos) << arguments;
+    }
 }
 
 TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
@@ -378,6 +384,9 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
         {"dump --help", "usage: korvane-cli dump [--fields] TABLE\n\n", "\n  --fields        one line"},
         {"info -h", "usage: korvane-cli info TABLE...\n\n", "\n  -h, --help      print this help\n"},
         {"help help", "usage: korvane-cli help [COMMAND]\n\n", "\n  -h, --help      print this help\n"},
+        // A help option wins over a usage error before it, and over being a value.
+        {"convert -x --help", "usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
+        {"find --value --help", "usage: korvane-cli find TABLE NAME...\n", "\n  --value '#HEX'  look up"},
     };
     for (const Case& c : cases) {
         const CliRun help = Cli(folder, c.arguments);
@@ -392,6 +401,10 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
     EXPECT_EQ(Cli(folder, "convert -v -- -dash.txt -v").status, 0);
     EXPECT_EQ(ReadFile(folder.Path("-v")), testing_support::TableFrom({"=D EQU #4"}));
     EXPECT_EQ(Cli(folder, "find -- -v D").out, "=D\tEQU #00004 *\n");
+    // A word is the path it names, brackets and commas too.
+    EXPECT_EQ(Cli(folder, "convert -- -dash.txt '[t,u]'").status, 0);
+    EXPECT_EQ(Cli(folder, "find '[t,u]' D").out, "=D\tEQU #00004 *\n");
+    EXPECT_EQ(Cli(folder, "check '[]'").err.rfind("korvane-cli: []: ", 0), 0u);
 }
 
 // The words korvane-cli's help lists: its commands (for no command), or a
