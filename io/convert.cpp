@@ -1,15 +1,12 @@
+// convert's reading of a text: its notices, worded where they are found,
+// then the table, or the refusal that stops it; and the window's box of them.
 #include "operations.h"
 
 #include "controlbytes.h"
 #include "definitionline.h"
-#include "lists.h"
-#include "lookup.h"
 #include "reader.h"
 #include "tableerror.h"
 
-#include "Files.h"
-
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -108,108 +105,6 @@ std::string WarningsText(const std::string& name, const platform::TStrings& line
     while (!shown.empty() && shown.back() == '\n')
         shown.pop_back();
     return shown;
-}
-
-namespace {
-
-// ":LINE", or nothing for the whole text.
-std::string AtLine(std::size_t line)
-{
-    return line ? ':' + std::to_string(line) : std::string();
-}
-
-}  // namespace
-
-std::string Joined(std::span<const std::string> lines, const char* end, bool escaped)
-{
-    const std::size_t endLength = std::char_traits<char>::length(end);
-    std::size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + endLength;
-    std::string out;
-    out.reserve(size);
-    for (const std::string& line : lines) {
-        if (escaped)
-            out += ShownName(line);
-        else
-            out += line;
-        out += end;
-    }
-    return out;
-}
-
-std::string Located(const Notice& n, bool refused)
-{
-    return AtLine(n.line) + ": " + (refused ? n.error : "Avertissement : " + n.warning);
-}
-
-std::string Located(const CheckFinding& f)
-{
-    const std::string& message = f.finding.message;
-    if (f.inTable)
-        return ": nibble " + std::to_string(f.finding.where) + ": " + message;
-    return AtLine(f.finding.where) + ": " + message;
-}
-
-void CheckInput(platform::TReadingFile& input, const std::function<void(const CheckFinding&)>& report,
-                const std::function<void()>& pieceDone)
-{
-    std::string head = input.ReadUpTo(kCheckHead);
-    if (StartsAsTable(head)) {
-        VerifyTable(head, [&](Finding&& f) { report({true, std::move(f)}); });
-        return;
-    }
-    TextCheck check([&](Finding&& f) { report({false, std::move(f)}); });
-    auto feed = [&](std::string_view piece) {
-        const bool more = check.Feed(piece);
-        pieceDone();
-        return more;
-    };
-    const bool more = feed(head);
-    // The rest as it is, NULs and all: a NUL that other bytes follow makes
-    // the file no text wherever it stands.
-    if (more && head.size() > kCheckHead) {
-        std::string().swap(head);  // the rest costs no memory of its length
-        input.ReadPieces(feed);
-    }
-    check.Finish();
-}
-
-std::optional<std::uint32_t> ParseValue(const std::string& text)
-{
-    const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16));
-}
-
-std::string NotAValue(const std::string& text)
-{
-    return "'" + text + "' is not a hexadecimal value such as '#2C5'";
-}
-
-namespace {
-
-FindAnswer Answer(const std::vector<TableEntry>& entries, const char* missing)
-{
-    FindAnswer answer;
-    for (const TableEntry& entry : entries)
-        answer.lines.push_back(DefLine(entry.name, entry.value));
-    if (entries.empty())
-        answer.missing = missing;
-    return answer;
-}
-
-}  // namespace
-
-FindAnswer FindByName(TableLookup& lookup, const std::string& name)
-{
-    return Answer(lookup.ByName(name), "Aucune entrée de ce nom.");
-}
-
-FindAnswer FindByValue(TableLookup& lookup, std::uint32_t value)
-{
-    return Answer(lookup.ByValue(value), "Aucune entrée de cette valeur.");
 }
 
 }  // namespace korvane

@@ -1,0 +1,49 @@
+// How notices, findings and lines are shown after the file's name.
+#include "operations.h"
+
+#include "controlbytes.h"
+
+namespace korvane {
+
+namespace {
+
+// ":LINE", or nothing for the whole text.
+std::string AtLine(std::size_t line)
+{
+    return line ? ':' + std::to_string(line) : std::string();
+}
+
+}  // namespace
+
+std::string Joined(std::span<const std::string> lines, const char* end, bool escaped)
+{
+    const std::size_t endLength = std::char_traits<char>::length(end);
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + endLength;
+    std::string out;
+    out.reserve(size);
+    for (const std::string& line : lines) {
+        if (escaped)
+            out += ShownName(line);
+        else
+            out += line;
+        out += end;
+    }
+    return out;
+}
+
+std::string Located(const Notice& n, bool refused)
+{
+    return AtLine(n.line) + ": " + (refused ? n.error : "Avertissement : " + n.warning);
+}
+
+std::string Located(const CheckFinding& f)
+{
+    const std::string& message = f.finding.message;
+    if (f.inTable)
+        return ": nibble " + std::to_string(f.finding.where) + ": " + message;
+    return AtLine(f.finding.where) + ": " + message;
+}
+
+}  // namespace korvane

@@ -1,0 +1,55 @@
+// The words of what convert reads otherwise than a line says, shared by
+// convert's warnings and check's findings.
+#include "verify.h"
+
+#include "controlbytes.h"
+#include "definitionline.h"
+#include "layout.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+using namespace layout;
+
+namespace {
+
+std::string Number(std::size_t value) { return std::to_string(value); }
+
+}  // namespace
+
+void FindMisreadings(std::string_view line, std::string_view name, const ValueText& value, std::size_t number,
+                     const FindingSink& sink)
+{
+    if (ReadsAsWritten(line, name.size(), value))
+        return;
+    auto report = [&](std::string message) { sink({number, std::move(message), FindingKind::Misread}); };
+    if (name.empty())
+        report("le nom est vide");
+    if (value.keyword == std::string_view::npos) {
+        report("pas de « " + std::string(kValueKeyword) + " » : la valeur lue est 0");
+        return;
+    }
+    const std::size_t digitsAt = value.keyword + kValueKeyword.size();
+    const std::size_t tokenEnd = std::min(line.find_first_of("\t ", digitsAt), line.size());
+    if (value.digits == 0 || digitsAt + value.digits < tokenEnd)
+        report("la valeur « " + EscapeControlText(line.substr(digitsAt, tokenEnd - digitsAt)) +
+               " » n'est pas toute en chiffres hexadécimaux : elle est lue " + HexValue(value.value));
+    if (value.digits > 8)
+        report("la valeur a " + Number(value.digits) + " chiffres : seuls les 8 derniers comptent, elle est lue " +
+               HexValue(value.value));
+}
+
+std::string NameDefinedAgain(std::string_view name, std::size_t firstLine)
+{
+    return "le nom " + ShownName(name) + " est déjà défini ligne " + Number(firstLine);
+}
+
+std::string NulBeforeTheEnd() { return "un octet nul précède la fin du fichier"; }
+
+std::string IndentedDefinition()
+{
+    return "la ligne commence par des blancs avant « = » : elle n'est pas lue comme une définition";
+}
+
+}  // namespace korvane
