@@ -66,6 +66,7 @@ struct Scene {
     bool ordinaryUser = false;  // as nobody when the tests run as root
     rlim_t sizeLimit = 0;       // RLIMIT_FSIZE for the attempt, 0 for none
     bool mounted = false;
+    bool readOnly = false;      // the mount is read-only, but while the test writes
     std::string skip;           // why the case cannot be set up here
 };
 
@@ -184,6 +185,19 @@ const Case kCases[] = {
          WithEarlier(s);
          s.sizeLimit = 64;  // the header goes out, the body does not
      }, 101, Fails::InWrite, 0},
+    // The target's own open is refused for what the file system is, not
+    // taken for a file that may not be written.
+    {"ReadOnlyFileSystem", [](Scene& s) {
+         if (!IsRoot() || ::mount("tmpfs", s.folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+             s.skip = "a tmpfs cannot be mounted here";
+             return;
+         }
+         s.mounted = true;
+         WithEarlier(s);
+         s.readOnly = ::mount("tmpfs", s.folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+         if (!s.readOnly)
+             s.skip = "the tmpfs cannot be made read-only";
+     }, 19, Fails::AtOpening, 0},
     {"DevFullAsTarget", [](Scene& s) {
          s.folder = "/dev";
          s.target = "/dev/full";
@@ -367,7 +381,11 @@ void EarlierTextForLoad(Scene& scene)
 {
     if (!scene.earlier)
         return;
+    if (scene.readOnly)
+        ::mount("tmpfs", scene.folder.c_str(), "tmpfs", MS_REMOUNT, nullptr);
     std::ofstream(scene.target, std::ios::binary | std::ios::trunc) << kEarlierText;
+    if (scene.readOnly)
+        ::mount("tmpfs", scene.folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr);
     scene.earlier = kEarlierText;
 }
 
