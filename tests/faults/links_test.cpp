@@ -32,19 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using korvane::TRPLKorvane;
 
-std::string ReadToEnd(int fd)
-{
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
-}
 using Clock = std::chrono::steady_clock;
 
 constexpr uid_t kRoot = 0, kThird = 65533;

@@ -53,8 +53,6 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
-namespace {
-
 std::string ReadToEnd(int fd)
 {
     std::string bytes;
@@ -68,6 +66,8 @@ std::string ReadToEnd(int fd)
     }
     return bytes;
 }
+
+namespace {
 
 // The test's environment with the settings added, a setting replacing one
 // of the same name.

@@ -33,6 +33,8 @@ bool IsRoot();
 std::string Slurp(const std::string& path);
 void Spit(const std::string& path, const std::string& bytes, mode_t mode = 0644);
 platform::TStringList Lines(std::initializer_list<const char*> lines);
+// Everything a descriptor gives until its end.
+std::string ReadToEnd(int fd);
 // The names in a folder, sorted.
 std::vector<std::string> Names(const std::string& folder);
 
