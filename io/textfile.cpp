@@ -68,4 +68,11 @@ DefinitionText ReadDefinitionText(const std::string& path)
     });
 }
 
+DefinitionText DefinitionTextOf(std::string_view bytes)
+{
+    return ReadText([&](const platform::TextPiece& piece, const platform::TextPiece& afterNul) {
+        platform::ReadTextPieces(bytes, piece, afterNul);
+    });
+}
+
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -34,5 +35,7 @@ struct DefinitionText {
 // format holds, so no text can take more memory than one table's lines.
 // Past the text's NUL it reads only what NulTail looks at.
 DefinitionText ReadDefinitionText(const std::string& path);
+// The same of a file's bytes already in memory, for the page.
+DefinitionText DefinitionTextOf(std::string_view bytes);
 
 }  // namespace korvane

@@ -118,16 +118,16 @@ int ReadUpToLimit(native::Handle handle, std::size_t limit, std::string& bytes)
     }, most);
 }
 
-// A text's pieces up to its first NUL or until piece says stop, then those
-// from that NUL on until afterNul, when given, says stop; the text's length
-// handed on. EReadError, with why, when the read of path (nullptr for
-// standard input) fails.
-std::size_t ForEachTextPiece(native::Handle handle, const std::string* path, const TextPiece& piece,
-                             const TextPiece& afterNul)
-{
-    std::size_t length = 0;
+// What a text's reading hands on of each piece read: the text up to its
+// first NUL to piece, then what follows to afterNul, each until it says stop.
+struct TextSplit {
+    const TextPiece& piece;
+    const TextPiece& afterNul;
+    std::size_t length = 0;  // of the text handed on
     bool ended = false;
-    const int error = ForEachPiece(handle, [&](std::string_view bytes) {
+
+    bool operator()(std::string_view bytes)
+    {
         if (ended)
             return afterNul(bytes);
         const std::string_view text = UpToNul(bytes);
@@ -138,10 +138,30 @@ std::size_t ForEachTextPiece(native::Handle handle, const std::string* path, con
             return true;
         ended = true;
         return afterNul && afterNul(bytes.substr(text.size()));
-    });
-    if (error)
+    }
+};
+
+// A text's pieces up to its first NUL or until piece says stop, then those
+// from that NUL on until afterNul, when given, says stop; the text's length
+// handed on. EReadError, with why, when the read of path (nullptr for
+// standard input) fails.
+std::size_t ForEachTextPiece(native::Handle handle, const std::string* path, const TextPiece& piece,
+                             const TextPiece& afterNul)
+{
+    TextSplit split{piece, afterNul};
+    if (const int error = ForEachPiece(handle, split))
         throw EReadError(path ? native::FaultFor(error, *path) : native::StreamFault(error));
-    return length;
+    return split.length;
+}
+
+// Bytes in memory in the pieces a file's reads give, so that what they feed
+// cannot tell them from the file.
+template <class F>
+void ForEachPieceOf(std::string_view bytes, F&& f)
+{
+    for (std::size_t at = 0; at < bytes.size(); at += kPieceSize)
+        if (!f(bytes.substr(at, kPieceSize)))
+            return;
 }
 
 // A file, pipe or device opened for reading, never a folder; raise throws
@@ -326,6 +346,23 @@ std::size_t TReadingFile::ReadPieces(const TextPiece& piece)
 std::string_view UpToNul(std::string_view bytes)
 {
     return bytes.substr(0, bytes.find('\0'));
+}
+
+std::size_t ReadPieces(std::string_view bytes, const TextPiece& piece)
+{
+    std::size_t length = 0;
+    ForEachPieceOf(bytes, [&](std::string_view some) {
+        length += some.size();
+        return piece(some);
+    });
+    return length;
+}
+
+std::size_t ReadTextPieces(std::string_view bytes, const TextPiece& piece, const TextPiece& afterNul)
+{
+    TextSplit split{piece, afterNul};
+    ForEachPieceOf(bytes, split);
+    return split.length;
 }
 
 std::string ReadFileUpTo(const std::string& path, std::size_t limit)
