@@ -56,7 +56,8 @@
       return name + ' changed or went away after it was chosen: choose it again.';
     return 'The browser could not read ' + name + ': choose it again.';
   }
-  // The worker reads the file itself: the page's thread never holds its bytes.
+  // The worker reads the file itself: the page's thread never holds its
+  // bytes. A find brings no file: it looks in the table opened last.
   function call(name, file, ...args) {
     return ready.then(() => new Promise((resolve) => {
       if (stopped)
@@ -128,8 +129,9 @@
     const result = await call('openTable', file, file.name);
     if (run !== tableRun)
       return;
-    opened = { file: file, name: file.name, text: result.text };
-    $('find-by-name').disabled = $('find-by-value').disabled = false;
+    opened = { name: file.name, text: result.text };
+    // A table not read leaves nothing to look in.
+    $('find-by-name').disabled = $('find-by-value').disabled = Boolean(result.failed);
     $('findings').textContent = result.findings ? (shownLines(result.findings) || 'No finding: the table is sound.') : '';
     $('listing').textContent = result.listingError || shown(result.listing);
     $('fields').textContent = shown(result.fields) + (result.fieldsError || '');
@@ -155,7 +157,7 @@
       return;
     const byValue = event.submitter ? event.submitter.value === 'value' : false;
     const query = $(byValue ? 'find-value' : 'find-name').value;
-    const result = await call(byValue ? 'findValue' : 'findName', opened.file, opened.name, query);
+    const result = await call(byValue ? 'findValue' : 'findName', null, query);
     $('found').textContent = result.error || shown(result.found);
   });
   // Enter in a field looks up by that field.

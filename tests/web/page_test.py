@@ -279,10 +279,12 @@ def rewrite(path, data):
 def check_changed_files(page, work):
     """A chosen file that is deleted or rewritten before the page reads it:
     the page says so in its own words, naming the file, and never shows the
-    browser's exception."""
+    browser's exception. A table once read is the page's: its finds read no
+    file, and answer from the table as it was read."""
     folder = os.path.join(work, "chosen")
     os.mkdir(folder)
     again = " changed or went away after it was chosen: choose it again."
+    long_text = os.path.join(work, "over-64-mib.txt")
 
     def found_after_find():
         """What Find by name answers, once it has answered."""
@@ -295,27 +297,43 @@ def check_changed_files(page, work):
 
     with open(os.path.join(work, "entries.hp"), "rb") as f:
         entries = f.read()
-    # A table opened, then deleted or rewritten, then looked up in.
-    for name, change in (("gone.hp", os.remove), ("rewritten.hp", lambda p: rewrite(p, entries[:100]))):
+    entries_dup = cli("find", "entries.hp", "DUP")[1].decode()
+    remove = os.remove
+    rewritten = lambda p: rewrite(p, entries[:100])
+    # A table read, then deleted or rewritten, then looked up in.
+    for name, change in (("gone.hp", remove), ("rewritten.hp", rewritten)):
         path = os.path.join(folder, name)
         with open(path, "wb") as f:
             f.write(entries)
         page.choose("table-file", path)
         expect(name + ": opened", page.status(), name + " read.")
         change(path)
-        expect(name + ": found after the change", found_after_find(), name + again)
-    # A text over 64 MiB, which the table code reads a piece at a time,
-    # opened as a table, then deleted, then looked up in.
-    big = os.path.join(folder, "big-gone.txt")
-    shutil.copyfile(os.path.join(work, "over-64-mib.txt"), big)
-    page.choose("table-file", big)
-    os.remove(big)
-    expect("big-gone.txt: found after the change", found_after_find(), "big-gone.txt" + again)
+        expect(name + ": found after the change", found_after_find(), entries_dup)
+    # Tables chosen while the page converts a long text, deleted or rewritten
+    # before their turn comes: read whole, or over 64 MiB and read in pieces.
+    for name, source, change in (("late-gone.hp", None, remove), ("late-rewritten.hp", None, rewritten),
+                                 ("late-big.txt", long_text, remove)):
+        path = os.path.join(folder, name)
+        if source:
+            shutil.copyfile(source, path)
+        else:
+            with open(path, "wb") as f:
+                f.write(entries)
+        # The same file chosen again is no change to the input: it is emptied first.
+        page.driver.execute_script("document.getElementById('text-file').value = ''")
+        page.find("text-file").send_keys(long_text)
+        page.find("table-file").send_keys(path)
+        change(path)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("table-error") != "")
+        page.settle()
+        expect(name + ": what the page says", page.text("table-error"), name + again)
+        expect(name + ": no find in it", page.find("find-by-name").is_enabled(), False)
     # A text chosen while the page converts a long one, deleted before its
     # turn comes.
     late = os.path.join(folder, "late.txt")
     shutil.copyfile(os.path.join(work, "entries.txt"), late)
-    page.find("text-file").send_keys(os.path.join(work, "over-64-mib.txt"))
+    page.driver.execute_script("document.getElementById('text-file').value = ''")
+    page.find("text-file").send_keys(long_text)
     page.find("text-file").send_keys(late)
     os.remove(late)
     WebDriverWait(page.driver, WAIT).until(lambda d: page.status().startswith("late.txt"))
@@ -327,8 +345,7 @@ def check_changed_files(page, work):
                                               if e in shown_text], [])
     # The table code still answers, after a file that went away under its reading.
     page.choose("table-file", os.path.join(work, "entries.hp"))
-    expect("found after a file that went away", found_after_find().rstrip("\n"),
-           cli("find", "entries.hp", "DUP")[1].decode().rstrip("\n"))
+    expect("found after a file that went away", found_after_find(), entries_dup)
 
 
 def check_keyboard_and_layout(page):
