@@ -10,17 +10,17 @@
   var sideBySide = 8 * 1024 * 1024;
   function readInto(view, file) {
     var readers = [];
-    var parts = [];
+    var reads = [];
     for (var at = 0; at < file.size; at += sideBySide) {
       var reader = file.slice(at, at + sideBySide).stream().getReader();
       readers.push(reader);
-      parts.push(copyInto(view, reader, at, Math.min(at + sideBySide, file.size)));
+      reads.push(copyInto(view, reader, at, Math.min(at + sideBySide, file.size)));
     }
     // Every reader has stopped before the call goes on, so that none writes
     // into the memory once it holds something else.
     var failed = false;
-    return Promise.all(parts.map(function (part) {
-      return part.catch(function () {
+    return Promise.all(reads.map(function (read) {
+      return read.catch(function () {
         failed = true;
         readers.forEach(function (reader) { reader.cancel().catch(function () {}); });
       });
