@@ -173,6 +173,20 @@ def check_text(page, folder, name):
         expect(name + ": figures", page.text("figures"), "\n".join(figures) + "\n")
         with open(table, "rb") as f:
             expect(name + ": table bytes", page.download("save-table", os.path.splitext(name)[0] + ".hp"), f.read())
+        check_converted_table(page, name, table, figures)
+
+
+def check_converted_table(page, name, table, figures):
+    """The table just converted is open in the Table section, as if it had
+    been chosen there: its name in the input, its views, and finds in it."""
+    hp = os.path.splitext(name)[0] + ".hp"
+    chosen = page.driver.execute_script(
+        "const f = document.getElementById('table-file').files; return f.length ? f[0].name : null")
+    expect(name + ": the table opened", chosen, hp)
+    expect(name + ": the table opened, its figures", page.text("table-figures"), "\n".join(figures) + "\n")
+    _, loaded, _ = cli("load", table)
+    expect(name + ": the table opened, its lines", page.text("lines"), loaded.decode().replace("\r\n", "\n"))
+    check_fields(name, page.text("fields").splitlines(), int(figures[1].split()[1]))
 
 
 def check_fields(name, rows, nibbles):
@@ -217,13 +231,18 @@ def check_table(page, folder, name, lookups, text=None):
         expect(name + ": shown lines", page.text("lines"), wanted.decode().replace("\r\n", "\n"))
     _, listing, stderr = cli("dump", name)
     expect(name + ": listing", page.text("listing"), listing.decode() or shown(stderr).rstrip("\n"))
+    # Each answer starts with its query, and the box says which search it answers.
     for field, query in lookups:
+        page.driver.execute_script("document.getElementById('found').textContent = ''")
         box = page.find(field)
         box.clear()
         box.send_keys(query, Keys.ENTER)
         _, out, err = cli("find", "--value", query, name) if field == "find-value" else cli("find", name, query)
-        wanted = (out.decode() + shown(err)).rstrip("\n")
-        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found").rstrip("\n") == wanted)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found") != "")
+        expect(name + ": found " + query, page.text("found").rstrip("\n"),
+               query + ": " + (out.decode() + shown(err)).rstrip("\n"))
+        expect(name + ": what the answer to %s answers" % query, page.text("found-heading"),
+               "Found by value" if field == "find-value" else "Found by name")
 
 
 def drop(page, folder, names):
@@ -297,7 +316,7 @@ def check_changed_files(page, work):
 
     with open(os.path.join(work, "entries.hp"), "rb") as f:
         entries = f.read()
-    entries_dup = cli("find", "entries.hp", "DUP")[1].decode()
+    entries_dup = "DUP: " + cli("find", "entries.hp", "DUP")[1].decode()
     remove = os.remove
     rewritten = lambda p: rewrite(p, entries[:100])
     # A table read, then deleted or rewritten, then looked up in.
@@ -346,6 +365,39 @@ def check_changed_files(page, work):
     # The table code still answers, after a file that went away under its reading.
     page.choose("table-file", os.path.join(work, "entries.hp"))
     expect("found after a file that went away", found_after_find(), entries_dup)
+
+
+def check_labels_follow_the_file(page, work):
+    """After a good file and then a damaged one, nothing the page labels or
+    says names the good one any more."""
+    folder = os.path.join(work, "labels")
+    os.mkdir(folder)
+    with open(os.path.join(work, "entries.hp"), "rb") as f:
+        good = f.read()
+    with open(os.path.join(work, "entries.txt"), "rb") as f:
+        text = f.read()
+    files = {"good.txt": text, "damaged.txt": b"=BIG\tEQU #123456 *\n", "good.hp": good, "damaged.hp": good[:200]}
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    for input_id, names in (("text-file", ("good.txt", "damaged.txt")), ("table-file", ("good.hp", "damaged.hp"))):
+        for name in names:
+            page.choose(input_id, os.path.join(folder, name))
+        box = page.find("find-name")
+        box.clear()
+        box.send_keys("DUP", Keys.ENTER)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found") != "")
+    labels = page.driver.execute_script("""
+        const named = [...document.querySelectorAll('button, label, h1, h2, h3, h4, th, caption, #status, #dropped')]
+            .map((e) => e.textContent);
+        for (const e of document.querySelectorAll('[aria-label]'))
+            named.push(e.getAttribute('aria-label'));
+        for (const e of document.querySelectorAll('input[type=file]'))
+            named.push(...[...e.files].map((f) => f.name));
+        return named;""")
+    expect("labels naming the good files after damaged ones", [l for l in labels if "good" in l], [])
+    expect("the text's download after a damaged text", page.find("save-table").is_enabled(), False)
+    expect("the table's download after a damaged table", page.find("save-text").is_enabled(), False)
 
 
 def check_keyboard_and_layout(page):
@@ -458,6 +510,7 @@ def main():
         check_drop(page, work)
         check_drop_several(page, work)
         check_changed_files(page, work)
+        check_labels_follow_the_file(page, work)
         check_keyboard_and_layout(page)
         expect("requests outside the page's folder", network_requests(page), [])
 
