@@ -400,6 +400,27 @@ def check_labels_follow_the_file(page, work):
     expect("the table's download after a damaged table", page.find("save-text").is_enabled(), False)
 
 
+def check_long_lines_wrap(page, work):
+    """At a phone's width a long warning wraps: no view of the page scrolls
+    sideways, its warnings' box no more than the page."""
+    name = "long-name.txt"
+    long_name = "L" * 200
+    with open(os.path.join(work, name), "wb") as f:
+        f.write(("=%s\tEQU #1 *\n=%s\tEQU #2 *\n=NINE\tEQU #000012345 *\n" % (long_name, long_name)).encode())
+    page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 360, "height": 800, "deviceScaleFactor": 2, "mobile": True})
+    try:
+        page.choose("text-file", os.path.join(work, name))
+        expect(name + ": the long warning shown", long_name in page.text("messages"), True)
+        wide = page.driver.execute_script("""
+            return [...document.querySelectorAll('pre, #fields, #chart')]
+                .filter((e) => e.offsetParent !== null && e.scrollWidth > e.clientWidth)
+                .map((e) => e.id + ': ' + e.scrollWidth + ' > ' + e.clientWidth);""")
+        expect(name + ": views that scroll sideways at 360 pixels", wide, [])
+    finally:
+        page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def check_keyboard_and_layout(page):
     """Tab reaches every control, each has a name, and no screen width
     down to a phone's (or 200% zoom) makes the page scroll sideways."""
@@ -511,6 +532,7 @@ def main():
         check_drop_several(page, work)
         check_changed_files(page, work)
         check_labels_follow_the_file(page, work)
+        check_long_lines_wrap(page, work)
         check_keyboard_and_layout(page)
         expect("requests outside the page's folder", network_requests(page), [])
 
