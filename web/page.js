@@ -136,7 +136,7 @@
       download(table.bytes, table.name, 'application/octet-stream');
   });
 
-  // A table: its lines, its structure and check's findings;
+  // A table: its lines, its structure, its fields and check's findings;
   // then look-ups. Everything of the table before is cleared first. Quiet,
   // the status is left to the caller. False when a later table took its place.
   let opened = null;
@@ -148,9 +148,10 @@
     for (const id of ['save-text', 'find-by-name', 'find-by-value'])
       $(id).disabled = true;
     $('save-text').textContent = 'Download the text';
-    for (const id of ['table-error', 'found', 'findings', 'table-figures', 'lines', 'listing', 'fields'])
+    for (const id of ['table-error', 'found', 'findings', 'table-figures', 'lines', 'listing', 'fields', 'fields-error'])
       $(id).textContent = '';
     $('found-heading').hidden = true;
+    korvaneViews.fieldTable($('fields'), '');
     if (!quiet)
       status.textContent = 'Reading ' + file.name + '…';
     const result = await call('openTable', file, file.name);
@@ -159,8 +160,9 @@
     opened = { name: file.name, text: result.text };
     $('findings').textContent = result.findings ? (shownLines(result.findings) || 'No finding: the table is sound.') : '';
     $('listing').textContent = result.listingError || shown(result.listing);
-    $('fields').textContent = shown(result.fields) + (result.fieldsError || '');
     $('table-figures').textContent = result.figures || '';
+    $('fields-error').textContent = result.fieldsError || '';
+    korvaneViews.fieldTable($('fields'), shown(result.fields));
     // A table not read leaves nothing to look in.
     $('find-by-name').disabled = $('find-by-value').disabled = Boolean(result.failed);
     if (result.error) {

@@ -186,7 +186,54 @@ def check_converted_table(page, name, table, figures):
     expect(name + ": the table opened, its figures", page.text("table-figures"), "\n".join(figures) + "\n")
     _, loaded, _ = cli("load", table)
     expect(name + ": the table opened, its lines", page.text("lines"), loaded.decode().replace("\r\n", "\n"))
-    check_fields(name, page.text("fields").splitlines(), int(figures[1].split()[1]))
+    check_fields(name, field_rows(page), int(figures[1].split()[1]))
+
+
+def field_rows(page):
+    """The field view's rows, each its cells' texts between TABs, from its
+    first page to its last; it is left on its first."""
+    return page.driver.execute_script("""
+        const rows = [];
+        const previous = document.getElementById('fields-previous');
+        const next = document.getElementById('fields-next');
+        while (!document.getElementById('fields-pages').hidden && !previous.disabled)
+            previous.click();
+        for (;;) {
+            const table = document.querySelector('#fields table');
+            if (table)
+                rows.push(...[...table.tBodies].flatMap((b) => [...b.rows])
+                    .map((r) => [...r.cells].map((c) => c.textContent).join('\\t')));
+            if (document.getElementById('fields-pages').hidden || next.disabled)
+                break;
+            next.click();
+        }
+        while (!document.getElementById('fields-pages').hidden && !previous.disabled)
+            previous.click();
+        return rows;""")
+
+
+def check_field_columns(page, name):
+    """The field view is a table with a header cell for each column, every
+    row has as many cells, and each column's cells start at one x."""
+    layout = page.driver.execute_script("""
+        const table = document.querySelector('#fields table');
+        if (!table)
+            return null;
+        const head = [...table.tHead.rows[0].cells];
+        const rows = [...table.tBodies].flatMap((b) => [...b.rows]);
+        const lefts = head.map((c) => c.getBoundingClientRect().left);
+        return {
+            header: head.map((c) => c.tagName + ':' + c.textContent),
+            counts: [...new Set(rows.map((r) => r.cells.length))],
+            shifted: rows.flatMap((r, i) => [...r.cells].filter((c, k) =>
+                Math.abs(c.getBoundingClientRect().left - lefts[k]) > 0.5).map((c) => i)).slice(0, 5),
+        };""")
+    if layout is None:
+        expect(name + ": a field table", None, "a <table> in #fields")
+        return
+    expect(name + ": field header cells", [h.split(":")[0] for h in layout["header"]], ["TH"] * 4)
+    expect(name + ": cells per field row", layout["counts"], [4] if layout["counts"] else [])
+    expect(name + ": field rows whose cells leave their column", layout["shifted"], [])
 
 
 def check_fields(name, rows, nibbles):
@@ -216,10 +263,12 @@ def check_table(page, folder, name, lookups, text=None):
     status, _, stderr = cli("load", name, loaded)
     expect(name + ": load's error", page.text("table-error"), shown(stderr).rstrip("\n"))
     # What can be read of the fields, then the reader's error.
-    fields = page.text("fields").splitlines()
+    fields = field_rows(page)
     if status != 0:
-        expect(name + ": the fields' error", fields.pop() if fields else "", shown(stderr).rstrip("\n"))
+        expect(name + ": the fields' error", page.text("fields-error"), shown(stderr).rstrip("\n"))
     check_fields(name, fields, nibbles)
+    if fields or status == 0:
+        check_field_columns(page, name)
     _, findings, _ = cli("check", name)
     expect(name + ": findings", page.text("findings"),
            findings.decode().rstrip("\n") or "No finding: the table is sound.")
@@ -425,7 +474,7 @@ def check_keyboard_and_layout(page):
     """Tab reaches every control, each has a name, and no screen width
     down to a phone's (or 200% zoom) makes the page scroll sideways."""
     controls = page.driver.execute_script("""
-        return [...document.querySelectorAll('input, button, pre')].map((e) => [e.id,
+        return [...document.querySelectorAll('input, button, pre, [tabindex]')].map((e) => [e.id,
             e.labels && e.labels.length > 0 || e.hasAttribute('aria-label') || e.hasAttribute('aria-labelledby')
             || e.tagName === 'BUTTON' && e.textContent.trim() !== '']);""")
     expect("controls without a name", [c for c, named in controls if not named], [])
@@ -436,7 +485,7 @@ def check_keyboard_and_layout(page):
         ActionChains(page.driver).send_keys(Keys.TAB).perform()
         reached.add(page.driver.execute_script("return document.activeElement.id"))
     enabled = page.driver.execute_script("""
-        return [...document.querySelectorAll('input, button, pre')]
+        return [...document.querySelectorAll('input, button, pre, [tabindex]')]
             .filter((e) => !e.disabled && e.offsetParent !== null).map((e) => e.id);""")
     expect("controls Tab does not reach", sorted(set(enabled) - reached), [])
     for width in (360, 600):
