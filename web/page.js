@@ -151,6 +151,7 @@
     for (const id of ['table-error', 'found', 'findings', 'table-figures', 'lines', 'listing', 'fields', 'fields-error'])
       $(id).textContent = '';
     $('found-heading').hidden = true;
+    korvaneViews.bucketChart($('chart'), []);
     korvaneViews.fieldTable($('fields'), '');
     if (!quiet)
       status.textContent = 'Reading ' + file.name + '…';
@@ -161,6 +162,8 @@
     $('findings').textContent = result.findings ? (shownLines(result.findings) || 'No finding: the table is sound.') : '';
     $('listing').textContent = result.listingError || shown(result.listing);
     $('table-figures').textContent = result.figures || '';
+    const counts = result.buckets ? result.buckets.trim().split(/\s+/).map(Number) : [];
+    korvaneViews.bucketChart($('chart'), counts);
     $('fields-error').textContent = result.fieldsError || '';
     korvaneViews.fieldTable($('fields'), shown(result.fields));
     // A table not read leaves nothing to look in.

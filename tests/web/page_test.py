@@ -186,7 +186,9 @@ def check_converted_table(page, name, table, figures):
     expect(name + ": the table opened, its figures", page.text("table-figures"), "\n".join(figures) + "\n")
     _, loaded, _ = cli("load", table)
     expect(name + ": the table opened, its lines", page.text("lines"), loaded.decode().replace("\r\n", "\n"))
-    check_fields(name, field_rows(page), int(figures[1].split()[1]))
+    check_chart(page, name, figures)
+    rows = field_rows(page)
+    check_fields(name, rows, int(figures[1].split()[1]))
 
 
 def field_rows(page):
@@ -236,6 +238,30 @@ def check_field_columns(page, name):
     expect(name + ": field rows whose cells leave their column", layout["shifted"], [])
 
 
+def check_chart(page, name, figures):
+    """The bucket counts drawn: one bar for each, as tall as its count, and
+    the counts as text for a screen reader."""
+    counts = [int(c) for c in figures[3].split(":")[1].split()]
+    chart = page.driver.execute_script("""
+        const svg = document.querySelector('#chart svg');
+        if (!svg)
+            return null;
+        return {
+            bars: [...svg.querySelectorAll('rect.bar')].map((r) => Number(r.getAttribute('height'))),
+            axes: [...svg.querySelectorAll('.axis-label')].map((t) => t.textContent),
+            text: [...document.querySelectorAll('#chart-counts td')].map((c) => c.textContent),
+        };""")
+    if chart is None:
+        expect(name + ": a bucket chart", None, "an <svg> in #chart")
+        return
+    expect(name + ": bars", len(chart["bars"]), len(counts))
+    top = max(counts) or 1
+    tallest = max(chart["bars"]) or 1
+    expect(name + ": bar heights", [round(h / tallest * top, 3) for h in chart["bars"]], [float(c) for c in counts])
+    expect(name + ": axis labels", len(chart["axes"]), 2)
+    expect(name + ": the counts as text", chart["text"], [str(c) for c in counts])
+
+
 def check_fields(name, rows, nibbles):
     """The fields tile the object from nibble 0, with no gap and no overlap."""
     at = 0
@@ -269,6 +295,8 @@ def check_table(page, folder, name, lookups, text=None):
     check_fields(name, fields, nibbles)
     if fields or status == 0:
         check_field_columns(page, name)
+    if text:
+        check_chart(page, name, figures)
     _, findings, _ = cli("check", name)
     expect(name + ": findings", page.text("findings"),
            findings.decode().rstrip("\n") or "No finding: the table is sound.")
