@@ -28,34 +28,67 @@ platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* t
 
 namespace {
 
+// A text's lines kept with their places, up to the largest object, and
+// what follows its NUL.
+struct KeptText {
+    DefinitionText text;
+    std::size_t length = layout::ObjectLength(0, 0);
+    DefinitionFilter filter{[this](std::string&& line, LinePlace place) { Keep(std::move(line), place); }, true};
+    NulTail tail;
+
+    void Keep(std::string&& line, LinePlace place)
+    {
+        length += layout::EntryLength(NameIn(line).size());
+        if (length > layout::kMaxObjectNibbles)
+            throw ETableError(limits::OnLine(place.number, limits::TableTooLong()));
+        text.lines.Append(std::move(line));
+        text.places.push_back(place);
+    }
+    DefinitionText Finish()
+    {
+        filter.Finish();
+        text.start = std::string(filter.Start());
+        if (tail.HoldsMore())
+            text.nulLine = filter.Line();
+        return std::move(text);
+    }
+};
+
 // Hands the bytes of a text to piece, in order, until the end or until it
 // says stop, then those from its NUL on to afterNul likewise.
 using PieceReader = std::function<void(const platform::TextPiece& piece, const platform::TextPiece& afterNul)>;
 
 DefinitionText ReadText(const PieceReader& read)
 {
-    DefinitionText text;
-    std::size_t length = layout::ObjectLength(0, 0);
-    DefinitionFilter filter(
-        [&](std::string&& line, LinePlace place) {
-            length += layout::EntryLength(NameIn(line).size());
-            if (length > layout::kMaxObjectNibbles)
-                throw ETableError(limits::OnLine(place.number, limits::TableTooLong()));
-            text.lines.Append(std::move(line));
-            text.places.push_back(place);
-        },
-        true);
-    NulTail tail;
-    read([&](std::string_view piece) { return filter.Feed(piece); },
-         [&](std::string_view piece) { return tail.Feed(piece); });
-    filter.Finish();
-    text.start = std::string(filter.Start());
-    if (tail.HoldsMore())
-        text.nulLine = filter.Line();
-    return text;
+    KeptText kept;
+    read([&](std::string_view piece) { return kept.filter.Feed(piece); },
+         [&](std::string_view piece) { return kept.tail.Feed(piece); });
+    return kept.Finish();
 }
 
 }  // namespace
+
+struct DefinitionTextReader::State {
+    KeptText kept;
+    platform::TextSplit split{[this](std::string_view piece) { return kept.filter.Feed(piece); },
+                              [this](std::string_view piece) { return kept.tail.Feed(piece); }};
+    bool stopped = false;
+};
+
+DefinitionTextReader::DefinitionTextReader() : state_(std::make_unique<State>()) {}
+DefinitionTextReader::~DefinitionTextReader() = default;
+
+bool DefinitionTextReader::Feed(std::string_view bytes)
+{
+    if (!state_->stopped && !state_->split(bytes))
+        state_->stopped = true;
+    return !state_->stopped;
+}
+
+DefinitionText DefinitionTextReader::Finish()
+{
+    return state_->kept.Finish();
+}
 
 DefinitionText ReadDefinitionText(const std::string& path)
 {

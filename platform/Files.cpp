@@ -118,29 +118,6 @@ int ReadUpToLimit(native::Handle handle, std::size_t limit, std::string& bytes)
     }, most);
 }
 
-// What a text's reading hands on of each piece read: the text up to its
-// first NUL to piece, then what follows to afterNul, each until it says stop.
-struct TextSplit {
-    const TextPiece& piece;
-    const TextPiece& afterNul;
-    std::size_t length = 0;  // of the text handed on
-    bool ended = false;
-
-    bool operator()(std::string_view bytes)
-    {
-        if (ended)
-            return afterNul(bytes);
-        const std::string_view text = UpToNul(bytes);
-        length += text.size();
-        if (!text.empty() && !piece(text))
-            return false;
-        if (text.size() == bytes.size())
-            return true;
-        ended = true;
-        return afterNul && afterNul(bytes.substr(text.size()));
-    }
-};
-
 // A text's pieces up to its first NUL or until piece says stop, then those
 // from that NUL on until afterNul, when given, says stop; the text's length
 // handed on. EReadError, with why, when the read of path (nullptr for
@@ -148,10 +125,10 @@ struct TextSplit {
 std::size_t ForEachTextPiece(native::Handle handle, const std::string* path, const TextPiece& piece,
                              const TextPiece& afterNul)
 {
-    TextSplit split{piece, afterNul};
+    TextSplit split(piece, afterNul);
     if (const int error = ForEachPiece(handle, split))
         throw EReadError(path ? native::FaultFor(error, *path) : native::StreamFault(error));
-    return split.length;
+    return split.TextLength();
 }
 
 // Bytes in memory in the pieces a file's reads give, so that what they feed
@@ -348,6 +325,22 @@ std::string_view UpToNul(std::string_view bytes)
     return bytes.substr(0, bytes.find('\0'));
 }
 
+TextSplit::TextSplit(TextPiece piece, TextPiece afterNul) : piece_(std::move(piece)), afterNul_(std::move(afterNul)) {}
+
+bool TextSplit::operator()(std::string_view bytes)
+{
+    if (ended_)
+        return afterNul_(bytes);
+    const std::string_view text = UpToNul(bytes);
+    length_ += text.size();
+    if (!text.empty() && !piece_(text))
+        return false;
+    if (text.size() == bytes.size())
+        return true;
+    ended_ = true;
+    return afterNul_ && afterNul_(bytes.substr(text.size()));
+}
+
 std::size_t ReadPieces(std::string_view bytes, const TextPiece& piece)
 {
     std::size_t length = 0;
@@ -360,9 +353,9 @@ std::size_t ReadPieces(std::string_view bytes, const TextPiece& piece)
 
 std::size_t ReadTextPieces(std::string_view bytes, const TextPiece& piece, const TextPiece& afterNul)
 {
-    TextSplit split{piece, afterNul};
+    TextSplit split(piece, afterNul);
     ForEachPieceOf(bytes, split);
-    return split.length;
+    return split.TextLength();
 }
 
 std::string ReadFileUpTo(const std::string& path, std::size_t limit)

@@ -230,9 +230,19 @@ TEST(Operations, BytesInMemoryReadAsTheirFile)
     for (const Case& c : cases) {
         const std::string path = folder.Path("in");
         WriteFile(path, c.bytes);
-        EXPECT_EQ(TextRead([&] { return korvane::DefinitionTextOf(c.bytes); }),
-                  TextRead([&] { return korvane::ReadDefinitionText(path); }))
-            << c.what;
+        const std::string fromFile = TextRead([&] { return korvane::ReadDefinitionText(path); });
+        EXPECT_EQ(TextRead([&] { return korvane::DefinitionTextOf(c.bytes); }), fromFile) << c.what;
+        // Fed as a browser hands a file over, in pieces of any size.
+        for (const std::size_t size : {std::size_t{1}, std::size_t{7}, piece + 3, c.bytes.size() + 1}) {
+            EXPECT_EQ(TextRead([&] {
+                          korvane::DefinitionTextReader reader;
+                          for (std::size_t at = 0; at < c.bytes.size() && reader.Feed(c.bytes.substr(at, size));)
+                              at += size;
+                          return reader.Finish();
+                      }),
+                      fromFile)
+                << c.what << ", in pieces of " << size;
+        }
         EXPECT_EQ(CheckRead([&](const auto& report) { korvane::CheckBytes(c.bytes, report, [] {}); }),
                   CheckRead([&](const auto& report) {
                       platform::TReadingFile input(path);
