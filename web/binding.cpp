@@ -1,8 +1,8 @@
 // The page's calls into the table code: what korvane-cli's convert, load,
 // dump, check and find give, for one file that the worker hands over: a
 // file that fits in memory as its bytes, copied once into the module's
-// memory, a larger one in its place in the file system, read a piece at a
-// time. The table opened last stays here for its finds, which read no file.
+// memory (a text to convert fed a piece at a time as it is read), a larger
+// one in its place in the file system, read a piece at a time. The table opened last stays here for its finds, which read no file.
 // Messages name the file as the user gave it, and read as korvane-cli's
 // without its "korvane-cli: " prefix.
 #include "controlbytes.h"
@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,50 @@ val TakeBytes(std::size_t size)
 
 // The next call reads the file at kInput.
 void TakeFile() { next = Input{}; }
+
+// A text fed a piece at a time as the browser reads it, so that the table
+// code reads while the browser does; the refusal it met, if any.
+std::optional<korvane::DefinitionTextReader> fed;
+std::exception_ptr fedRefusal;
+
+void BeginText()
+{
+    fed.emplace();
+    fedRefusal = nullptr;
+}
+
+// Feeds the input's bytes to the text begun; false once no more are needed.
+bool FeedText()
+{
+    const Input input = TakeInput();
+    if (!fed || fedRefusal)
+        return false;
+    try {
+        return fed->Feed(input.View());
+    } catch (const platform::Exception&) {
+        fedRefusal = std::current_exception();
+        return false;
+    }
+}
+
+// The text of a convert: fed, read whole, or read from kInput in pieces.
+korvane::DefinitionText TextOf(const Input& input)
+{
+    if (fed) {
+        // The text fed goes with this call, whatever it says.
+        struct Done {
+            ~Done()
+            {
+                fed.reset();
+                fedRefusal = nullptr;
+            }
+        } done;
+        if (fedRefusal)
+            std::rethrow_exception(fedRefusal);
+        return fed->Finish();
+    }
+    return input.whole ? korvane::DefinitionTextOf(input.View()) : korvane::ReadDefinitionText(kInput);
+}
 
 val Bytes(const std::string& bytes)
 {
@@ -123,8 +168,7 @@ val Convert(const std::string& name)
     std::vector<std::string> messages;
     val result = val::object();
     try {
-        const korvane::DefinitionText text =
-            input.whole ? korvane::DefinitionTextOf(input.View()) : korvane::ReadDefinitionText(kInput);
+        const korvane::DefinitionText text = TextOf(input);
         const korvane::ComposedTable table =
             korvane::ConvertText(text, [&](const korvane::Notice& n) {
                 messages.push_back(Shown(name) + korvane::Located(n, false));
@@ -264,4 +308,6 @@ EMSCRIPTEN_BINDINGS(korvane)
     emscripten::function("isTable", &IsTable);
     emscripten::function("takeBytes", &TakeBytes);
     emscripten::function("takeFile", &TakeFile);
+    emscripten::function("beginText", &BeginText);
+    emscripten::function("feedText", &FeedText);
 }

@@ -1,8 +1,9 @@
   // Calls run one after the other, each on the file it brings. A file of up
-  // to 64 MiB is read whole into the module's memory; a larger one is read
-  // where it stands, a piece at a time as the core asks, so that no file can
-  // exhaust memory. Read whole, the 1M-line text (45 MB) converts in 0.30 s,
-  // in pieces in 1.14 s (bench/web).
+  // to 64 MiB is read by the browser into the module's memory; a larger one
+  // is read where it stands, a piece at a time as the core asks, so that no
+  // file can exhaust memory. The 1M-line text (45 MB) converts in 0.09 s
+  // fed as it is read, in 0.13 s read whole first, in 1.14 s in pieces
+  // (bench/web).
   var wholeUpTo = 64 * 1024 * 1024;
   // A file read whole goes straight into the module's memory, from pieces
   // read side by side: the browser reads it faster so (the 1M-line text in
@@ -34,6 +35,37 @@
           view.set(new Uint8Array(bytes));
         });
       }
+    });
+  }
+  // A text to convert goes to the table code as the browser reads it, a
+  // chunk at a time, so that the two overlap; each chunk is copied once
+  // into the module's memory and no more of the text is held.
+  function feedInto(module, file) {
+    module.beginText();
+    var reader = file.stream().getReader();
+    var length = 0;
+    return reader.read().then(function next(chunk) {
+      if (chunk.done) {
+        if (length !== file.size)
+          throw new DOMException('shorter than chosen', 'NotReadableError');
+        return;
+      }
+      length += chunk.value.length;
+      if (length > file.size)
+        throw new DOMException('longer than chosen', 'NotReadableError');
+      module.takeBytes(chunk.value.length).set(chunk.value);
+      if (!module.feedText())
+        return reader.cancel();  // the rest cannot change the text
+      return reader.read().then(next);
+    }).catch(function () {
+      // As for a file read side by side: read whole, it reads or says why not.
+      return file.arrayBuffer().then(function (bytes) {
+        if (bytes.byteLength !== file.size)
+          throw new DOMException('changed', 'NotReadableError');
+        module.beginText();
+        module.takeBytes(bytes.byteLength).set(new Uint8Array(bytes));
+        module.feedText();
+      });
     });
   }
   function copyInto(view, reader, at, end) {
@@ -81,14 +113,16 @@
   }, function (e) {
     postMessage({ notStarted: String(e) });
   });
-  // The next call's file: read whole into the module's memory, or mounted
-  // at /in/input to be read in pieces.
-  function place(module, file) {
+  // The next call's file: fed to a convert as it is read, read whole into
+  // the module's memory, or mounted at /in/input to be read in pieces.
+  function place(module, file, call) {
     try {
       module.FS.unmount('/in');
     } catch (e) {
       // the last file was read whole, or there was none
     }
+    if (file.size <= wholeUpTo && call === 'convert')
+      return feedInto(module, file);
     if (file.size <= wholeUpTo) {
       return readInto(module.takeBytes(file.size), file).catch(function (e) {
         module.takeFile();  // the bytes read so far go
@@ -117,7 +151,7 @@
       return core;
     }).then(function (module) {
       // A find brings no file: it looks in the table opened last.
-      return (file ? place(module, file) : Promise.resolve()).then(function () {
+      return (file ? place(module, file, request.call) : Promise.resolve()).then(function () {
         unread = null;
         try {
           var result = module[request.call].apply(null, request.args);
