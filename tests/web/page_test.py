@@ -196,20 +196,22 @@ def field_rows(page):
     first page to its last; it is left on its first."""
     return page.driver.execute_script("""
         const rows = [];
+        const pages = document.getElementById('fields-pages');
+        const paged = pages && !pages.hidden;
         const previous = document.getElementById('fields-previous');
         const next = document.getElementById('fields-next');
-        while (!document.getElementById('fields-pages').hidden && !previous.disabled)
+        while (paged && !previous.disabled)
             previous.click();
         for (;;) {
             const table = document.querySelector('#fields table');
             if (table)
                 rows.push(...[...table.tBodies].flatMap((b) => [...b.rows])
                     .map((r) => [...r.cells].map((c) => c.textContent).join('\\t')));
-            if (document.getElementById('fields-pages').hidden || next.disabled)
+            if (!paged || next.disabled)
                 break;
             next.click();
         }
-        while (!document.getElementById('fields-pages').hidden && !previous.disabled)
+        while (paged && !previous.disabled)
             previous.click();
         return rows;""")
 
