@@ -8,16 +8,21 @@
 
 namespace korvane {
 
-void CheckInput(platform::TReadingFile& input, const std::function<void(const CheckFinding&)>& report,
-                const std::function<void()>& pieceDone)
+namespace {
+
+// check on a head of up to kCheckHead + 1 bytes, and on the rest, which rest
+// hands to the feed it is given, when the head is not all of a text whose
+// findings may still change. Nothing reads the head once rest is called.
+template <class Rest>
+void CheckRead(std::string_view head, const std::function<void(const CheckFinding&)>& report,
+               const std::function<void()>& pieceDone, Rest&& rest)
 {
-    std::string head = input.ReadUpTo(kCheckHead);
     if (StartsAsTable(head)) {
         VerifyTable(head, [&](Finding&& f) { report({true, std::move(f)}); });
         return;
     }
     TextCheck check([&](Finding&& f) { report({false, std::move(f)}); });
-    auto feed = [&](std::string_view piece) {
+    const PieceFeed feed = [&](std::string_view piece) {
         const bool more = check.Feed(piece);
         pieceDone();
         return more;
@@ -25,11 +30,29 @@ void CheckInput(platform::TReadingFile& input, const std::function<void(const Ch
     const bool more = feed(head);
     // The rest as it is, NULs and all: a NUL that other bytes follow makes
     // the file no text wherever it stands.
-    if (more && head.size() > kCheckHead) {
+    if (more && head.size() > kCheckHead)
+        rest(feed);
+    check.Finish();
+}
+
+}  // namespace
+
+void CheckInput(platform::TReadingFile& input, const std::function<void(const CheckFinding&)>& report,
+                const std::function<void()>& pieceDone)
+{
+    std::string head = input.ReadUpTo(kCheckHead);
+    CheckRead(head, report, pieceDone, [&](const PieceFeed& feed) {
         std::string().swap(head);  // the rest costs no memory of its length
         input.ReadPieces(feed);
-    }
-    check.Finish();
+    });
+}
+
+void CheckBytes(std::string_view bytes, const std::function<void(const CheckFinding&)>& report,
+                const std::function<void()>& pieceDone)
+{
+    const std::string_view head = bytes.substr(0, kCheckHead + 1);
+    CheckRead(head, report, pieceDone,
+              [&](const PieceFeed& feed) { platform::ReadPieces(bytes.substr(head.size()), feed); });
 }
 
 }  // namespace korvane

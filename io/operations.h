@@ -86,6 +86,9 @@ using PieceFeed = platform::TextPiece;
 // is checked as a file is. pieceDone follows each piece checked.
 void CheckInput(platform::TReadingFile& input, const std::function<void(const CheckFinding&)>& report,
                 const std::function<void()>& pieceDone);
+// The same of a file's bytes already in memory, read as CheckInput reads the file.
+void CheckBytes(std::string_view bytes, const std::function<void(const CheckFinding&)>& report,
+                const std::function<void()>& pieceDone);
 
 // "#2C5" or "2c5": up to eight hexadecimal digits.
 std::optional<std::uint32_t> ParseValue(const std::string& text);

@@ -41,27 +41,63 @@ platform::TStringList ReadDefinitionFile(const std::string& path, std::size_t* t
 
 namespace {
 
+// A text's lines kept with their places, up to the largest object, the
+// lines dropped for their indent, and what follows its NUL. The filter
+// keeps into text's lines, so this stays where it was made.
+struct KeptText {
+    DefinitionText text{KeptLines(true)};
+    DefinitionFilter filter{text.lines};
+    NulTail tail;
+
+    KeptText() { filter.OnIndented([this](std::size_t line) { text.indented.push_back(line); }); }
+    KeptText(const KeptText&) = delete;
+    KeptText& operator=(const KeptText&) = delete;
+
+    DefinitionText Finish()
+    {
+        filter.Finish();
+        text.start = std::string(filter.Start());
+        if (tail.HoldsMore())
+            text.nulLine = filter.Line();
+        return std::move(text);
+    }
+};
+
 // Hands the bytes of a text to piece, in order, until the end or until it
 // says stop, then those from its NUL on to afterNul likewise.
 using PieceReader = std::function<void(const platform::TextPiece& piece, const platform::TextPiece& afterNul)>;
 
 DefinitionText ReadText(const PieceReader& read)
 {
-    DefinitionText text;
-    text.lines = KeptLines(true);
-    DefinitionFilter filter(text.lines);
-    filter.OnIndented([&](std::size_t line) { text.indented.push_back(line); });
-    NulTail tail;
-    read([&](std::string_view piece) { return filter.Feed(piece); },
-         [&](std::string_view piece) { return tail.Feed(piece); });
-    filter.Finish();
-    text.start = std::string(filter.Start());
-    if (tail.HoldsMore())
-        text.nulLine = filter.Line();
-    return text;
+    KeptText kept;
+    read([&](std::string_view piece) { return kept.filter.Feed(piece); },
+         [&](std::string_view piece) { return kept.tail.Feed(piece); });
+    return kept.Finish();
 }
 
 }  // namespace
+
+struct DefinitionTextReader::State {
+    KeptText kept;
+    platform::TextSplit split{[this](std::string_view piece) { return kept.filter.Feed(piece); },
+                              [this](std::string_view piece) { return kept.tail.Feed(piece); }};
+    bool stopped = false;
+};
+
+DefinitionTextReader::DefinitionTextReader() : state_(std::make_unique<State>()) {}
+DefinitionTextReader::~DefinitionTextReader() = default;
+
+bool DefinitionTextReader::Feed(std::string_view bytes)
+{
+    if (!state_->stopped && !state_->split(bytes))
+        state_->stopped = true;
+    return !state_->stopped;
+}
+
+DefinitionText DefinitionTextReader::Finish()
+{
+    return state_->kept.Finish();
+}
 
 DefinitionText ReadDefinitionText(const std::string& path)
 {
@@ -71,6 +107,13 @@ DefinitionText ReadDefinitionText(const std::string& path)
         });
     return ReadText([&](const platform::TextPiece& piece, const platform::TextPiece& afterNul) {
         platform::ReadTextFilePieces(path, piece, afterNul);
+    });
+}
+
+DefinitionText DefinitionTextOf(std::string_view bytes)
+{
+    return ReadText([&](const platform::TextPiece& piece, const platform::TextPiece& afterNul) {
+        platform::ReadTextPieces(bytes, piece, afterNul);
     });
 }
 

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -45,5 +47,24 @@ struct DefinitionText {
 // format holds, so no text can take more memory than one table's lines.
 // Past the text's NUL it reads only what NulTail looks at.
 DefinitionText ReadDefinitionText(const std::string& path);
+// The same of a file's bytes already in memory, for the page.
+DefinitionText DefinitionTextOf(std::string_view bytes);
+
+// The same of a file's bytes fed a piece at a time, of any size, as they
+// come to a reader that cannot wait for them inside a call (the page, as the
+// browser reads the file). Feed raises ETableError where ReadDefinitionText
+// would.
+class DefinitionTextReader {
+public:
+    DefinitionTextReader();
+    ~DefinitionTextReader();
+    // False once nothing that follows can change the text.
+    bool Feed(std::string_view bytes);
+    DefinitionText Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace korvane

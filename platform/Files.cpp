@@ -125,23 +125,20 @@ int ReadUpToLimit(native::Handle handle, std::size_t limit, std::string& bytes)
 std::size_t ForEachTextPiece(native::Handle handle, const std::string* path, const TextPiece& piece,
                              const TextPiece& afterNul)
 {
-    std::size_t length = 0;
-    bool ended = false;
-    const int error = ForEachPiece(handle, [&](std::string_view bytes) {
-        if (ended)
-            return afterNul(bytes);
-        const std::string_view text = UpToNul(bytes);
-        length += text.size();
-        if (!text.empty() && !piece(text))
-            return false;
-        if (text.size() == bytes.size())
-            return true;
-        ended = true;
-        return afterNul && afterNul(bytes.substr(text.size()));
-    });
-    if (error)
+    TextSplit split(piece, afterNul);
+    if (const int error = ForEachPiece(handle, split))
         throw EReadError(path ? native::FaultFor(error, *path) : native::StreamFault(error));
-    return length;
+    return split.TextLength();
+}
+
+// Bytes in memory in the pieces a file's reads give, so that what they feed
+// cannot tell them from the file.
+template <class F>
+void ForEachPieceOf(std::string_view bytes, F&& f)
+{
+    for (std::size_t at = 0; at < bytes.size(); at += kPieceSize)
+        if (!f(bytes.substr(at, kPieceSize)))
+            return;
 }
 
 // A file, pipe or device opened for reading, never a folder; raise throws
@@ -326,6 +323,39 @@ std::size_t TReadingFile::ReadPieces(const TextPiece& piece)
 std::string_view UpToNul(std::string_view bytes)
 {
     return bytes.substr(0, bytes.find('\0'));
+}
+
+TextSplit::TextSplit(TextPiece piece, TextPiece afterNul) : piece_(std::move(piece)), afterNul_(std::move(afterNul)) {}
+
+bool TextSplit::operator()(std::string_view bytes)
+{
+    if (ended_)
+        return afterNul_(bytes);
+    const std::string_view text = UpToNul(bytes);
+    length_ += text.size();
+    if (!text.empty() && !piece_(text))
+        return false;
+    if (text.size() == bytes.size())
+        return true;
+    ended_ = true;
+    return afterNul_ && afterNul_(bytes.substr(text.size()));
+}
+
+std::size_t ReadPieces(std::string_view bytes, const TextPiece& piece)
+{
+    std::size_t length = 0;
+    ForEachPieceOf(bytes, [&](std::string_view some) {
+        length += some.size();
+        return piece(some);
+    });
+    return length;
+}
+
+std::size_t ReadTextPieces(std::string_view bytes, const TextPiece& piece, const TextPiece& afterNul)
+{
+    TextSplit split(piece, afterNul);
+    ForEachPieceOf(bytes, split);
+    return split.TextLength();
 }
 
 std::string ReadFileUpTo(const std::string& path, std::size_t limit)

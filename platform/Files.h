@@ -104,6 +104,27 @@ std::string ReadTextFile(const std::string& path);
 // stop; returns how many were handed on. Then, when afterNul is given, the
 // bytes from the text's first NUL on, NULs and all, until it says stop.
 std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece, const TextPiece& afterNul = {});
+// What the reads of a text hand on of its bytes, for bytes that come in
+// pieces of any size: the text up to its first NUL to piece, then what
+// follows to afterNul, when given, each until it says stop.
+class TextSplit {
+public:
+    TextSplit(TextPiece piece, TextPiece afterNul = {});
+    // False once the reading should stop.
+    bool operator()(std::string_view bytes);
+    // Of the text handed on.
+    std::size_t TextLength() const { return length_; }
+
+private:
+    TextPiece piece_;
+    TextPiece afterNul_;
+    std::size_t length_ = 0;
+    bool ended_ = false;
+};
+// A file's bytes already in memory, handed on as ReadPieces and
+// ReadTextFilePieces hand on the file's, in the same pieces.
+std::size_t ReadPieces(std::string_view bytes, const TextPiece& piece);
+std::size_t ReadTextPieces(std::string_view bytes, const TextPiece& piece, const TextPiece& afterNul = {});
 // Standard input until it ends or until more than limit bytes came: at most
 // limit + 1 bytes, so that the caller can refuse the rest unread.
 // EReadError when it cannot be read.

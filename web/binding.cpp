@@ -1,7 +1,10 @@
 // The page's calls into the table code: what korvane-cli's convert, load,
-// dump, check and find give, for one file that the worker has put in its
-// file system. Messages name the file as the user gave it, and read as
-// korvane-cli's without its "korvane-cli: " prefix.
+// dump, check and find give, for one file that the worker hands over: a
+// file that fits in memory as its bytes, copied once into the module's
+// memory (a text to convert fed a piece at a time as it is read), a larger
+// one in its place in the file system, read a piece at a time. The table opened last stays here for its finds, which read no file.
+// Messages name the file as the user gave it, and read as korvane-cli's
+// without its "korvane-cli: " prefix.
 #include "controlbytes.h"
 #include "fields.h"
 #include "layout.h"
@@ -19,9 +22,13 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,8 +36,76 @@ using emscripten::val;
 
 namespace {
 
-// Where the worker puts the file that a call reads.
+// Where the worker mounts a file too large to be copied in whole. The table
+// code names it in messages that the page does not show.
 constexpr const char* kInput = "/in/input";
+
+// The file of the next call: its bytes, or none for the file at kInput.
+struct Input {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    bool whole = false;
+    std::string_view View() const { return {bytes.get(), size}; }
+};
+Input next;
+
+// The file of this call, whose bytes go when the call returns.
+Input TakeInput() { return std::exchange(next, Input{}); }
+
+// Room for the next call's file, which the worker copies in at once: the
+// view lasts only until the module's memory grows.
+val TakeBytes(std::size_t size)
+{
+    next = Input{std::unique_ptr<char[]>(new char[size ? size : 1]), size, true};
+    return val(emscripten::typed_memory_view(size, reinterpret_cast<std::uint8_t*>(next.bytes.get())));
+}
+
+// The next call reads the file at kInput.
+void TakeFile() { next = Input{}; }
+
+// A text fed a piece at a time as the browser reads it, so that the table
+// code reads while the browser does; the refusal it met, if any.
+std::optional<korvane::DefinitionTextReader> fed;
+std::exception_ptr fedRefusal;
+
+void BeginText()
+{
+    fed.emplace();
+    fedRefusal = nullptr;
+}
+
+// Feeds the input's bytes to the text begun; false once no more are needed.
+bool FeedText()
+{
+    const Input input = TakeInput();
+    if (!fed || fedRefusal)
+        return false;
+    try {
+        return fed->Feed(input.View());
+    } catch (const platform::Exception&) {
+        fedRefusal = std::current_exception();
+        return false;
+    }
+}
+
+// The text of a convert: fed, read whole, or read from kInput in pieces.
+korvane::DefinitionText TextOf(const Input& input)
+{
+    if (fed) {
+        // The text fed goes with this call, whatever it says.
+        struct Done {
+            ~Done()
+            {
+                fed.reset();
+                fedRefusal = nullptr;
+            }
+        } done;
+        if (fedRefusal)
+            std::rethrow_exception(fedRefusal);
+        return fed->Finish();
+    }
+    return input.whole ? korvane::DefinitionTextOf(input.View()) : korvane::ReadDefinitionText(kInput);
+}
 
 val Bytes(const std::string& bytes)
 {
@@ -62,9 +137,27 @@ std::string Refusal(const std::string& name, const platform::Exception& e)
     return Shown(name) + ": " + korvane::FailureText(e, korvane::Teller::Line);
 }
 
-std::string ReadInputTable()
+// The table opened last: its bytes as find reads them, and its lookup,
+// built once, or why there is none.
+struct OpenedTable {
+    std::string name;
+    std::string bytes;
+    std::optional<korvane::TableLookup> lookup;
+    std::string refusal;
+};
+OpenedTable opened;
+
+void Keep(const std::string& name, std::string bytes)
 {
-    return korvane::ReadTableFile(kInput);
+    opened = OpenedTable{name, std::move(bytes), std::nullopt, {}};
+    try {
+        // As find reads a table file: no more than the largest table.
+        if (opened.bytes.size() > korvane::layout::kMaxTableFileSize)
+            throw korvane::NotATable(kInput);
+        opened.lookup.emplace(opened.bytes, kInput);
+    } catch (const platform::Exception& e) {
+        opened.refusal = Refusal(name, e);
+    }
 }
 
 // convert: a warning for each line it stores otherwise than the line
@@ -72,10 +165,11 @@ std::string ReadInputTable()
 // that stops it.
 val Convert(const std::string& name)
 {
+    const Input input = TakeInput();
     std::vector<std::string> messages;
     val result = val::object();
     try {
-        const korvane::DefinitionText text = korvane::ReadDefinitionText(kInput);
+        const korvane::DefinitionText text = TextOf(input);
         const korvane::ComposedTable table =
             korvane::ConvertText(text, [&](const korvane::Notice& n) {
                 messages.push_back(Shown(name) + korvane::Located(n, false));
@@ -92,12 +186,16 @@ val Convert(const std::string& name)
 
 // check's findings: a file that begins as a table is checked as one, any
 // other as a text, read past its first bytes when they are not all of it.
-std::vector<std::string> Check(const std::string& name)
+std::vector<std::string> Check(const std::string& name, const Input& input)
 {
     std::vector<std::string> findings;
-    platform::TReadingFile input(kInput);
-    korvane::CheckInput(
-        input, [&](const korvane::CheckFinding& f) { findings.push_back(Shown(name) + korvane::Located(f)); }, [] {});
+    const auto found = [&](const korvane::CheckFinding& f) { findings.push_back(Shown(name) + korvane::Located(f)); };
+    if (input.whole) {
+        korvane::CheckBytes(input.View(), found, [] {});
+    } else {
+        platform::TReadingFile file(kInput);
+        korvane::CheckInput(file, found, [] {});
+    }
     return findings;
 }
 
@@ -105,17 +203,22 @@ std::vector<std::string> Check(const std::string& name)
 // shown, its listing, its figures and its fields.
 val OpenTable(const std::string& name)
 {
+    const Input input = TakeInput();
+    // No find answers from the table before, whatever stops this one.
+    opened = OpenedTable{name, {}, std::nullopt, {}};
     val result = val::object();
     std::string bytes;
     try {
         // As check reads it: one byte past the largest table, which check
         // reports and the reader and the listing refuse.
-        bytes = platform::ReadFileUpTo(kInput, korvane::kCheckHead);
+        bytes = input.whole ? std::string(input.View().substr(0, korvane::kCheckHead + 1))
+                            : platform::ReadFileUpTo(kInput, korvane::kCheckHead);
     } catch (const platform::Exception& e) {
         result.set("error", Refusal(name, e));
+        opened.refusal = Refusal(name, e);
         return result;
     }
-    result.set("findings", Lines(Check(name)));
+    result.set("findings", Lines(Check(name, input)));
     try {
         std::vector<std::string> lines = korvane::ReadTable(bytes, kInput);
         result.set("shownText", Bytes(ShownLines(lines)));
@@ -131,7 +234,9 @@ val OpenTable(const std::string& name)
         result.set("listingError", Refusal(name, e));
     }
     try {
-        result.set("figures", korvane::FiguresText(korvane::ReadFigures(bytes, kInput)));
+        const korvane::TableFigures figures = korvane::ReadFigures(bytes, kInput);
+        result.set("figures", korvane::FiguresText(figures));
+        result.set("buckets", figures.buckets);
     } catch (const platform::Exception&) {
         // load's error says it already.
     }
@@ -145,16 +250,21 @@ val OpenTable(const std::string& name)
         result.set("fieldsError", Refusal(name, e));
     }
     result.set("fields", Bytes(fields));
+    Keep(name, std::move(bytes));
     return result;
 }
 
-// find, by name or by "#HEX": the entries found, as find prints them on a
-// terminal, or what it says when there are none.
-val Find(const std::string& name, const std::string& query, bool byValue)
+// find in the table opened last, by name or by "#HEX": the entries found,
+// as find prints them on a terminal, or what it says when there are none.
+val Find(const std::string& query, bool byValue)
 {
     val result = val::object();
+    if (!opened.lookup) {
+        result.set("error", opened.refusal);
+        return result;
+    }
+    const std::string& name = opened.name;
     try {
-        korvane::TableLookup lookup(ReadInputTable(), kInput);
         korvane::FindAnswer answer;
         if (byValue) {
             const std::optional<std::uint32_t> value = korvane::ParseValue(query);
@@ -163,12 +273,12 @@ val Find(const std::string& name, const std::string& query, bool byValue)
                 result.set("error", Shown(korvane::NotAValue(query)));
                 return result;
             }
-            answer = korvane::FindByValue(lookup, *value);
+            answer = korvane::FindByValue(*opened.lookup, *value);
         } else {
-            answer = korvane::FindByName(lookup, query);
+            answer = korvane::FindByName(*opened.lookup, query);
         }
         if (answer.missing)
-            result.set("error", Shown(name) + ": " + Shown(query) + ": " + answer.missing);
+            result.set("error", Shown(name) + ": " + korvane::ShownName(query) + ": " + answer.missing);
         else
             result.set("found", Bytes(ShownLines(answer.lines)));
     } catch (const platform::Exception& e) {
@@ -179,10 +289,14 @@ val Find(const std::string& name, const std::string& query, bool byValue)
 
 // Whether a dropped file goes to the table's views or to convert, as the
 // window decides for a dropped file.
-bool IsTable() { return korvane::FileStartsAsTable(kInput); }
+bool IsTable()
+{
+    const Input input = TakeInput();
+    return input.whole ? korvane::StartsAsTable(input.View()) : korvane::FileStartsAsTable(kInput);
+}
 
-val FindName(const std::string& name, const std::string& query) { return Find(name, query, false); }
-val FindValue(const std::string& name, const std::string& query) { return Find(name, query, true); }
+val FindName(const std::string& query) { return Find(query, false); }
+val FindValue(const std::string& query) { return Find(query, true); }
 
 }  // namespace
 
@@ -193,4 +307,8 @@ EMSCRIPTEN_BINDINGS(korvane)
     emscripten::function("findName", &FindName);
     emscripten::function("findValue", &FindValue);
     emscripten::function("isTable", &IsTable);
+    emscripten::function("takeBytes", &TakeBytes);
+    emscripten::function("takeFile", &TakeFile);
+    emscripten::function("beginText", &BeginText);
+    emscripten::function("feedText", &FeedText);
 }

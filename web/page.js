@@ -56,7 +56,8 @@
       return name + ' changed or went away after it was chosen: choose it again.';
     return 'The browser could not read ' + name + ': choose it again.';
   }
-  // The worker reads the file itself: the page's thread never holds its bytes.
+  // The worker reads the file itself: the page's thread never holds its
+  // bytes. A find brings no file: it looks in the table opened last.
   function call(name, file, ...args) {
     return ready.then(() => new Promise((resolve) => {
       if (stopped)
@@ -80,11 +81,25 @@
   }
   const stem = (name) => name.replace(/\.[^.]*$/, '') || name;
 
-  // A definitions text: convert's warnings and errors, then its table.
+  // The input shows the file as if it had been chosen there, so that it
+  // names the file the page shows.
+  function showChosen(input, file) {
+    try {
+      const chosen = new DataTransfer();
+      chosen.items.add(file);
+      input.files = chosen.files;
+    } catch (e) {
+      input.value = '';  // a browser that cannot shows no name rather than an earlier one
+    }
+  }
+
+  // A definitions text: convert's warnings and errors, then its table, which
+  // opens in the Table section as if it had been chosen there.
   let table = null;
   let textRun = 0;
   async function convertText(file) {
     const run = ++textRun;
+    const tablesBefore = tableRun;
     const started = performance.now();
     table = null;
     $('save-table').disabled = true;
@@ -105,58 +120,87 @@
     $('figures').textContent = result.figures;
     $('save-table').textContent = 'Download ' + table.name;
     $('save-table').disabled = false;
-    status.textContent = file.name + ': table ' + table.name + ' ready.';
     performance.measure('convert', { start: started });
+    // A table chosen since the text was is the one the user wants to see.
+    if (tableRun === tablesBefore) {
+      const written = new File([table.bytes], table.name, { type: 'application/octet-stream' });
+      showChosen($('table-file'), written);
+      if (!await openTable(written, true) || run !== textRun)
+        return;
+    }
+    status.textContent = file.name + ': table ' + table.name + ' ready.';
+    performance.measure('convert and open', { start: started });
   }
   $('save-table').addEventListener('click', () => {
     if (table)
       download(table.bytes, table.name, 'application/octet-stream');
   });
 
-  // A table: its lines, its structure and check's findings; then look-ups.
+  // A table: its lines, its structure, its fields and check's findings;
+  // then look-ups. Everything of the table before is cleared first. Quiet,
+  // the status is left to the caller. False when a later table took its place.
   let opened = null;
   let tableRun = 0;
-  async function openTable(file) {
+  async function openTable(file, quiet) {
     const run = ++tableRun;
     const started = performance.now();
     opened = null;
     for (const id of ['save-text', 'find-by-name', 'find-by-value'])
       $(id).disabled = true;
-    for (const id of ['table-error', 'found', 'findings', 'table-figures', 'lines', 'listing', 'fields'])
+    $('save-text').textContent = 'Download the text';
+    for (const id of ['table-error', 'found', 'findings', 'table-figures', 'lines', 'listing', 'fields', 'fields-error'])
       $(id).textContent = '';
-    status.textContent = 'Reading ' + file.name + '…';
+    $('found-heading').hidden = true;
+    korvaneViews.bucketChart($('chart'), []);
+    korvaneViews.fieldTable($('fields'), '');
+    if (!quiet)
+      status.textContent = 'Reading ' + file.name + '…';
     const result = await call('openTable', file, file.name);
     if (run !== tableRun)
-      return;
-    opened = { file: file, name: file.name, text: result.text };
-    $('find-by-name').disabled = $('find-by-value').disabled = false;
+      return false;
+    opened = { name: file.name, text: result.text };
     $('findings').textContent = result.findings ? (shownLines(result.findings) || 'No finding: the table is sound.') : '';
     $('listing').textContent = result.listingError || shown(result.listing);
-    $('fields').textContent = shown(result.fields) + (result.fieldsError || '');
     $('table-figures').textContent = result.figures || '';
+    const counts = result.buckets ? result.buckets.trim().split(/\s+/).map(Number) : [];
+    korvaneViews.bucketChart($('chart'), counts);
+    $('fields-error').textContent = result.fieldsError || '';
+    korvaneViews.fieldTable($('fields'), shown(result.fields));
+    // A table not read leaves nothing to look in.
+    $('find-by-name').disabled = $('find-by-value').disabled = Boolean(result.failed);
     if (result.error) {
       $('table-error').textContent = result.error;
-      status.textContent = file.name + ': not read.';
-      return;
+      if (!quiet)
+        status.textContent = file.name + ': not read.';
+      return true;
     }
     $('lines').textContent = shown(result.shownText);
     $('save-text').textContent = 'Download ' + stem(file.name) + '.txt';
     $('save-text').disabled = false;
-    status.textContent = file.name + ' read.';
+    if (!quiet)
+      status.textContent = file.name + ' read.';
     performance.measure('open', { start: started });
+    return true;
   }
   $('save-text').addEventListener('click', () => {
     if (opened && opened.text)
       download(opened.text, stem(opened.name) + '.txt', 'text/plain');
   });
+  // Each answer starts with its query, under a heading that says which
+  // search it answers.
   $('find').addEventListener('submit', async (event) => {
     event.preventDefault();
     if (!opened)
       return;
+    const run = tableRun;
     const byValue = event.submitter ? event.submitter.value === 'value' : false;
     const query = $(byValue ? 'find-value' : 'find-name').value;
-    const result = await call(byValue ? 'findValue' : 'findName', opened.file, opened.name, query);
-    $('found').textContent = result.error || shown(result.found);
+    const result = await call(byValue ? 'findValue' : 'findName', null, query);
+    if (run !== tableRun)
+      return;  // of a table no longer shown
+    $('found-heading').textContent = byValue ? 'Found by value' : 'Found by name';
+    $('found-heading').hidden = false;
+    $('found').textContent = query + ': ' + (result.error || shown(result.found));
   });
   // Enter in a field looks up by that field.
   $('find-value').addEventListener('keydown', (event) => {
@@ -193,7 +237,9 @@
       ? 'Took ' + file.name + '; left ' + files.slice(1).map((f) => f.name).join(', ') + ': drop one file at a time.'
       : '';
     // Its first bytes are plenty for the table code to tell.
-    if (await call('isTable', file.slice(0, 64)) === true)
+    const isTable = await call('isTable', file.slice(0, 64)) === true;
+    showChosen($(isTable ? 'table-file' : 'text-file'), file);
+    if (isTable)
       openTable(file);
     else
       convertText(file);

@@ -173,6 +173,87 @@ TEST(Operations, CheckReadsOneInputOnlyAsFarAsItMatters)
     }
 }
 
+namespace {
+
+// What a read of a text gives, its refusal included, to compare two reads.
+std::string TextRead(const std::function<korvane::DefinitionText()>& read)
+{
+    try {
+        const korvane::DefinitionText text = read();
+        std::string out = "start " + text.start + "; NUL line " + std::to_string(text.nulLine) + "\n";
+        for (std::size_t i = 0; i < text.lines.Count(); ++i)
+            out += std::to_string(text.lines[i].number) + (text.lines[i].flags & korvane::KeptLines::kCut ? " cut " : " ")
+                   + std::string(text.lines.Name(i)) + " " + std::to_string(text.lines[i].value) + "\n";
+        for (const std::size_t line : text.indented)
+            out += "indented " + std::to_string(line) + "\n";
+        return out;
+    } catch (const platform::Exception& e) {
+        return "refused: " + e.Message();
+    }
+}
+
+std::vector<std::string> CheckRead(const std::function<void(const std::function<void(const korvane::CheckFinding&)>&)>& check)
+{
+    std::vector<std::string> found;
+    check([&](const korvane::CheckFinding& f) { found.push_back(korvane::Located(f)); });
+    return found;
+}
+
+}  // namespace
+
+// The page reads a file it holds in memory: it must read as the file does,
+// piece boundaries, NULs and limits included.
+TEST(Operations, BytesInMemoryReadAsTheirFile)
+{
+    const std::size_t piece = 64 * 1024;
+    const std::string line = "=A\tEQU #1 *\n";
+    std::string straddling(piece - 5, '*');
+    straddling = "=B\tEQU #2 *\n*" + straddling.substr(14) + "\n=STRADDLE\tEQU #3 *\n";
+    const std::string longText = "* " + std::string(korvane::kCheckHead, 'c') + "\n";
+    const struct Case { const char* what; std::string bytes; } cases[] = {
+        {"empty", ""},
+        {"lines", line + "=B\tXX #2\n=A\tEQU #3 *\r\n"},
+        {"a line across a piece boundary", straddling},
+        {"a cut line", "=" + std::string(5000, 'x') + "\tEQU #1 *\n" + line},
+        {"NULs that pad the text", line + std::string(300, '\0')},
+        {"text after a NUL", line + std::string("\0=B\tEQU #2 *\n", 14)},
+        {"a finding past the head", longText + line + "=B\tXX #2\n"},
+        {"no text in the head", std::string(korvane::kCheckHead + 1, '\x01') + line},
+        {"a NUL past the head", longText + std::string("\0x", 2) + std::string(200000, 'y')},
+        {"a table", TableFrom({"=A\tEQU #1 *", "=B\tEQU #2 *"})},
+        {"a text too long for a table", [] {
+             std::string text;
+             for (int i = 0; i < 4000; ++i)
+                 text += "=N" + std::to_string(1000000000 + i) + "\tEQU #1 *\n";
+             return text;
+         }()},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        const std::string path = folder.Path("in");
+        WriteFile(path, c.bytes);
+        const std::string fromFile = TextRead([&] { return korvane::ReadDefinitionText(path); });
+        EXPECT_EQ(TextRead([&] { return korvane::DefinitionTextOf(c.bytes); }), fromFile) << c.what;
+        // Fed as a browser hands a file over, in pieces of any size.
+        for (const std::size_t size : {std::size_t{1}, std::size_t{7}, piece + 3, c.bytes.size() + 1}) {
+            EXPECT_EQ(TextRead([&] {
+                          korvane::DefinitionTextReader reader;
+                          for (std::size_t at = 0; at < c.bytes.size() && reader.Feed(c.bytes.substr(at, size));)
+                              at += size;
+                          return reader.Finish();
+                      }),
+                      fromFile)
+                << c.what << ", in pieces of " << size;
+        }
+        EXPECT_EQ(CheckRead([&](const auto& report) { korvane::CheckBytes(c.bytes, report, [] {}); }),
+                  CheckRead([&](const auto& report) {
+                      platform::TReadingFile input(path);
+                      korvane::CheckInput(input, report, [] {});
+                  }))
+            << c.what;
+    }
+}
+
 TEST(Operations, ValuesAndLookups)
 {
     const std::vector<std::pair<std::string, std::optional<std::uint32_t>>> values{

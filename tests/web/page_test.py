@@ -171,6 +171,95 @@ def check_text(page, folder, name):
         expect(name + ": figures", page.text("figures"), "\n".join(figures) + "\n")
         with open(table, "rb") as f:
             expect(name + ": table bytes", page.download("save-table", os.path.splitext(name)[0] + ".hp"), f.read())
+        check_converted_table(page, name, table, figures)
+
+
+def check_converted_table(page, name, table, figures):
+    """The table just converted is open in the Table section, as if it had
+    been chosen there: its name in the input, its views, and finds in it."""
+    hp = os.path.splitext(name)[0] + ".hp"
+    chosen = page.driver.execute_script(
+        "const f = document.getElementById('table-file').files; return f.length ? f[0].name : null")
+    expect(name + ": the table opened", chosen, hp)
+    expect(name + ": the table opened, its figures", page.text("table-figures"), "\n".join(figures) + "\n")
+    _, loaded, _ = cli("load", table)
+    expect(name + ": the table opened, its lines", page.text("lines"), loaded.decode().replace("\r\n", "\n"))
+    check_chart(page, name, figures)
+    rows = field_rows(page)
+    check_fields(name, rows, int(figures[1].split()[1]))
+
+
+def field_rows(page):
+    """The field view's rows, each its cells' texts between TABs, from its
+    first page to its last; it is left on its first."""
+    return page.driver.execute_script("""
+        const rows = [];
+        const pages = document.getElementById('fields-pages');
+        const paged = pages && !pages.hidden;
+        const previous = document.getElementById('fields-previous');
+        const next = document.getElementById('fields-next');
+        while (paged && !previous.disabled)
+            previous.click();
+        for (;;) {
+            const table = document.querySelector('#fields table');
+            if (table)
+                rows.push(...[...table.tBodies].flatMap((b) => [...b.rows])
+                    .map((r) => [...r.cells].map((c) => c.textContent).join('\\t')));
+            if (!paged || next.disabled)
+                break;
+            next.click();
+        }
+        while (paged && !previous.disabled)
+            previous.click();
+        return rows;""")
+
+
+def check_field_columns(page, name):
+    """The field view is a table with a header cell for each column, every
+    row has as many cells, and each column's cells start at one x."""
+    layout = page.driver.execute_script("""
+        const table = document.querySelector('#fields table');
+        if (!table)
+            return null;
+        const head = [...table.tHead.rows[0].cells];
+        const rows = [...table.tBodies].flatMap((b) => [...b.rows]);
+        const lefts = head.map((c) => c.getBoundingClientRect().left);
+        return {
+            header: head.map((c) => c.tagName + ':' + c.textContent),
+            counts: [...new Set(rows.map((r) => r.cells.length))],
+            shifted: rows.flatMap((r, i) => [...r.cells].filter((c, k) =>
+                Math.abs(c.getBoundingClientRect().left - lefts[k]) > 0.5).map((c) => i)).slice(0, 5),
+        };""")
+    if layout is None:
+        expect(name + ": a field table", None, "a <table> in #fields")
+        return
+    expect(name + ": field header cells", [h.split(":")[0] for h in layout["header"]], ["TH"] * 4)
+    expect(name + ": cells per field row", layout["counts"], [4] if layout["counts"] else [])
+    expect(name + ": field rows whose cells leave their column", layout["shifted"], [])
+
+
+def check_chart(page, name, figures):
+    """The bucket counts drawn: one bar for each, as tall as its count, and
+    the counts as text for a screen reader."""
+    counts = [int(c) for c in figures[3].split(":")[1].split()]
+    chart = page.driver.execute_script("""
+        const svg = document.querySelector('#chart svg');
+        if (!svg)
+            return null;
+        return {
+            bars: [...svg.querySelectorAll('rect.bar')].map((r) => Number(r.getAttribute('height'))),
+            axes: [...svg.querySelectorAll('.axis-label')].map((t) => t.textContent),
+            text: [...document.querySelectorAll('#chart-counts td')].map((c) => c.textContent),
+        };""")
+    if chart is None:
+        expect(name + ": a bucket chart", None, "an <svg> in #chart")
+        return
+    expect(name + ": bars", len(chart["bars"]), len(counts))
+    top = max(counts) or 1
+    tallest = max(chart["bars"]) or 1
+    expect(name + ": bar heights", [round(h / tallest * top, 3) for h in chart["bars"]], [float(c) for c in counts])
+    expect(name + ": axis labels", len(chart["axes"]), 2)
+    expect(name + ": the counts as text", chart["text"], [str(c) for c in counts])
 
 
 def check_fields(name, rows, nibbles):
@@ -200,10 +289,14 @@ def check_table(page, folder, name, lookups, text=None):
     status, _, stderr = cli("load", name, loaded)
     expect(name + ": load's error", page.text("table-error"), shown(stderr).rstrip("\n"))
     # What can be read of the fields, then the reader's error.
-    fields = page.text("fields").splitlines()
+    fields = field_rows(page)
     if status != 0:
-        expect(name + ": the fields' error", fields.pop() if fields else "", shown(stderr).rstrip("\n"))
+        expect(name + ": the fields' error", page.text("fields-error"), shown(stderr).rstrip("\n"))
     check_fields(name, fields, nibbles)
+    if fields or status == 0:
+        check_field_columns(page, name)
+    if text:
+        check_chart(page, name, figures)
     _, findings, _ = cli("check", name)
     expect(name + ": findings", page.text("findings"),
            findings.decode().rstrip("\n") or "No finding: the table is sound.")
@@ -215,13 +308,18 @@ def check_table(page, folder, name, lookups, text=None):
         expect(name + ": shown lines", page.text("lines"), wanted.decode().replace("\r\n", "\n"))
     _, listing, stderr = cli("dump", name)
     expect(name + ": listing", page.text("listing"), listing.decode() or shown(stderr).rstrip("\n"))
+    # Each answer starts with its query, and the box says which search it answers.
     for field, query in lookups:
+        page.driver.execute_script("document.getElementById('found').textContent = ''")
         box = page.find(field)
         box.clear()
         box.send_keys(query, Keys.ENTER)
         _, out, err = cli("find", "--value", query, name) if field == "find-value" else cli("find", name, query)
-        wanted = (out.decode() + shown(err)).rstrip("\n")
-        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found").rstrip("\n") == wanted)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found") != "")
+        expect(name + ": found " + query, page.text("found").rstrip("\n"),
+               query + ": " + (out.decode() + shown(err)).rstrip("\n"))
+        expect(name + ": what the answer to %s answers" % query, page.text("found-heading"),
+               "Found by value" if field == "find-value" else "Found by name")
 
 
 def drop(page, folder, names):
@@ -277,10 +375,12 @@ def rewrite(path, data):
 def check_changed_files(page, work):
     """A chosen file that is deleted or rewritten before the page reads it:
     the page says so in its own words, naming the file, and never shows the
-    browser's exception."""
+    browser's exception. A table once read is the page's: its finds read no
+    file, and answer from the table as it was read."""
     folder = os.path.join(work, "chosen")
     os.mkdir(folder)
     again = " changed or went away after it was chosen: choose it again."
+    long_text = os.path.join(work, "over-64-mib.txt")
 
     def found_after_find():
         """What Find by name answers, once it has answered."""
@@ -293,27 +393,43 @@ def check_changed_files(page, work):
 
     with open(os.path.join(work, "entries.hp"), "rb") as f:
         entries = f.read()
-    # A table opened, then deleted or rewritten, then looked up in.
-    for name, change in (("gone.hp", os.remove), ("rewritten.hp", lambda p: rewrite(p, entries[:100]))):
+    entries_dup = "DUP: " + cli("find", "entries.hp", "DUP")[1].decode()
+    remove = os.remove
+    rewritten = lambda p: rewrite(p, entries[:100])
+    # A table read, then deleted or rewritten, then looked up in.
+    for name, change in (("gone.hp", remove), ("rewritten.hp", rewritten)):
         path = os.path.join(folder, name)
         with open(path, "wb") as f:
             f.write(entries)
         page.choose("table-file", path)
         expect(name + ": opened", page.status(), name + " read.")
         change(path)
-        expect(name + ": found after the change", found_after_find(), name + again)
-    # A text over 64 MiB, which the table code reads a piece at a time,
-    # opened as a table, then deleted, then looked up in.
-    big = os.path.join(folder, "big-gone.txt")
-    shutil.copyfile(os.path.join(work, "over-64-mib.txt"), big)
-    page.choose("table-file", big)
-    os.remove(big)
-    expect("big-gone.txt: found after the change", found_after_find(), "big-gone.txt" + again)
+        expect(name + ": found after the change", found_after_find(), entries_dup)
+    # Tables chosen while the page converts a long text, deleted or rewritten
+    # before their turn comes: read whole, or over 64 MiB and read in pieces.
+    for name, source, change in (("late-gone.hp", None, remove), ("late-rewritten.hp", None, rewritten),
+                                 ("late-big.txt", long_text, remove)):
+        path = os.path.join(folder, name)
+        if source:
+            shutil.copyfile(source, path)
+        else:
+            with open(path, "wb") as f:
+                f.write(entries)
+        # The same file chosen again is no change to the input: it is emptied first.
+        page.driver.execute_script("document.getElementById('text-file').value = ''")
+        page.find("text-file").send_keys(long_text)
+        page.find("table-file").send_keys(path)
+        change(path)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("table-error") != "")
+        page.settle()
+        expect(name + ": what the page says", page.text("table-error"), name + again)
+        expect(name + ": no find in it", page.find("find-by-name").is_enabled(), False)
     # A text chosen while the page converts a long one, deleted before its
     # turn comes.
     late = os.path.join(folder, "late.txt")
     shutil.copyfile(os.path.join(work, "entries.txt"), late)
-    page.find("text-file").send_keys(os.path.join(work, "over-64-mib.txt"))
+    page.driver.execute_script("document.getElementById('text-file').value = ''")
+    page.find("text-file").send_keys(long_text)
     page.find("text-file").send_keys(late)
     os.remove(late)
     WebDriverWait(page.driver, WAIT).until(lambda d: page.status().startswith("late.txt"))
@@ -325,15 +441,68 @@ def check_changed_files(page, work):
                                               if e in shown_text], [])
     # The table code still answers, after a file that went away under its reading.
     page.choose("table-file", os.path.join(work, "entries.hp"))
-    expect("found after a file that went away", found_after_find().rstrip("\n"),
-           cli("find", "entries.hp", "DUP")[1].decode().rstrip("\n"))
+    expect("found after a file that went away", found_after_find(), entries_dup)
+
+
+def check_labels_follow_the_file(page, work):
+    """After a good file and then a damaged one, nothing the page labels or
+    says names the good one any more."""
+    folder = os.path.join(work, "labels")
+    os.mkdir(folder)
+    with open(os.path.join(work, "entries.hp"), "rb") as f:
+        good = f.read()
+    with open(os.path.join(work, "entries.txt"), "rb") as f:
+        text = f.read()
+    files = {"good.txt": text, "damaged.txt": b"=BIG\tEQU #123456 *\n", "good.hp": good, "damaged.hp": good[:200]}
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    for input_id, names in (("text-file", ("good.txt", "damaged.txt")), ("table-file", ("good.hp", "damaged.hp"))):
+        for name in names:
+            page.choose(input_id, os.path.join(folder, name))
+        box = page.find("find-name")
+        box.clear()
+        box.send_keys("DUP", Keys.ENTER)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.text("found") != "")
+    labels = page.driver.execute_script("""
+        const named = [...document.querySelectorAll('button, label, h1, h2, h3, h4, th, caption, #status, #dropped')]
+            .map((e) => e.textContent);
+        for (const e of document.querySelectorAll('[aria-label]'))
+            named.push(e.getAttribute('aria-label'));
+        for (const e of document.querySelectorAll('input[type=file]'))
+            named.push(...[...e.files].map((f) => f.name));
+        return named;""")
+    expect("labels naming the good files after damaged ones", [l for l in labels if "good" in l], [])
+    expect("the text's download after a damaged text", page.find("save-table").is_enabled(), False)
+    expect("the table's download after a damaged table", page.find("save-text").is_enabled(), False)
+
+
+def check_long_lines_wrap(page, work):
+    """At a phone's width a long warning wraps: no view of the page scrolls
+    sideways, its warnings' box no more than the page."""
+    name = "long-name.txt"
+    long_name = "L" * 200
+    with open(os.path.join(work, name), "wb") as f:
+        f.write(("=%s\tEQU #1 *\n=%s\tEQU #2 *\n=NINE\tEQU #000012345 *\n" % (long_name, long_name)).encode())
+    page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 360, "height": 800, "deviceScaleFactor": 2, "mobile": True})
+    try:
+        page.choose("text-file", os.path.join(work, name))
+        expect(name + ": the long warning shown", long_name in page.text("messages"), True)
+        wide = page.driver.execute_script("""
+            return [...document.querySelectorAll('pre, #fields, #chart')]
+                .filter((e) => e.offsetParent !== null && e.scrollWidth > e.clientWidth)
+                .map((e) => e.id + ': ' + e.scrollWidth + ' > ' + e.clientWidth);""")
+        expect(name + ": views that scroll sideways at 360 pixels", wide, [])
+    finally:
+        page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def check_keyboard_and_layout(page):
     """Tab reaches every control, each has a name, and no screen width
     down to a phone's (or 200% zoom) makes the page scroll sideways."""
     controls = page.driver.execute_script("""
-        return [...document.querySelectorAll('input, button, pre')].map((e) => [e.id,
+        return [...document.querySelectorAll('input, button, pre, [tabindex]')].map((e) => [e.id,
             e.labels && e.labels.length > 0 || e.hasAttribute('aria-label') || e.hasAttribute('aria-labelledby')
             || e.tagName === 'BUTTON' && e.textContent.trim() !== '']);""")
     expect("controls without a name", [c for c, named in controls if not named], [])
@@ -344,7 +513,7 @@ def check_keyboard_and_layout(page):
         ActionChains(page.driver).send_keys(Keys.TAB).perform()
         reached.add(page.driver.execute_script("return document.activeElement.id"))
     enabled = page.driver.execute_script("""
-        return [...document.querySelectorAll('input, button, pre')]
+        return [...document.querySelectorAll('input, button, pre, [tabindex]')]
             .filter((e) => !e.disabled && e.offsetParent !== null).map((e) => e.id);""")
     expect("controls Tab does not reach", sorted(set(enabled) - reached), [])
     for width in (360, 600):
@@ -439,6 +608,8 @@ def main():
         check_drop(page, work)
         check_drop_several(page, work)
         check_changed_files(page, work)
+        check_labels_follow_the_file(page, work)
+        check_long_lines_wrap(page, work)
         check_keyboard_and_layout(page)
         expect("requests outside the page's folder", network_requests(page), [])
 
