@@ -62,11 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The line the text ends on, where its NUL stands.
     const bool endsOpen = !lineText.empty() && lineText.back() != '\r' && lineText.back() != '\n';
     const std::size_t endLine = all.size() - endsOpen + 1;
-    for (std::size_t i = 0; i < all.size(); ++i)
+    std::vector<std::size_t> indented;  // blanks, then "=": dropped, and told
+    for (std::size_t i = 0; i < all.size(); ++i) {
         if (!all[i].empty() && all[i].front() == '=') {
             expected.push_back(all[i].substr(0, korvane::kMaxLineLength));
             places.push_back({i + 1, all[i].size() > korvane::kMaxLineLength});
         }
+        const std::size_t first = all[i].find_first_not_of(" \t");
+        if (first != 0 && first != std::string::npos && all[i][first] == '=')
+            indented.push_back(i + 1);
+    }
 
     // In two pieces, split where the input says: each kept line's number and cut.
     const std::size_t split = size > 0 ? data[0] * size / 256 : 0;
@@ -78,10 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++k;
         },
         true);
+    std::vector<std::size_t> toldIndented;
+    filter.OnIndented([&](std::size_t line) { toldIndented.push_back(line); });
     if (filter.Feed(bytes.substr(0, split)))
         filter.Feed(bytes.substr(split));
     filter.Finish();
     FUZZ_CHECK(k == expected.size());
+    FUZZ_CHECK(toldIndented == indented);
     FUZZ_CHECK(filter.Line() == endLine);
 
     // As convert reads past the NUL: more than NULs, in what check looks at.
@@ -132,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < expected.size(); ++i)
             read.lines.Add(expected[i], places[i].number, places[i].cut);
         read.nulLine = nulLine;
+        read.indented = indented;
         korvane::ConvertText(read, [&](const korvane::Notice& n) {
             if (n.kind == korvane::NoticeKind::Misread || n.kind == korvane::NoticeKind::Dropped)
                 told += std::to_string(n.line) + ": " + n.warning + "\n";

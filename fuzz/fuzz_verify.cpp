@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             kept.Append(std::move(line));
         },
         true);
+    filter.OnIndented([&](std::size_t line) { checker.Indented(line); });
     filter.Feed(bytes);
     filter.Finish();
     checker.Finish();
