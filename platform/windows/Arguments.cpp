@@ -82,7 +82,7 @@ bool HasWildcard(std::wstring_view text)
     return text.find_first_of(L"*?") != std::wstring_view::npos;
 }
 
-// Where a path's last part begins: after its last \ or /, or a drive's colon.
+// Where a path's last component begins: after its last \ or /, or a drive's colon.
 std::size_t LastPartAt(std::wstring_view path)
 {
     const std::size_t slash = path.find_last_of(L"\\/");
@@ -91,7 +91,7 @@ std::size_t LastPartAt(std::wstring_view path)
     return path.size() >= 2 && path[1] == L':' ? 2 : 0;
 }
 
-// The names the wildcards of a path's last part match in its folder, each
+// The names the wildcards of a path's last component match in its folder, each
 // after the folder as written, as Windows lists a folder: without regard
 // to case. None when they match nothing.
 std::vector<std::wstring> Matches(const std::wstring& argument)

@@ -1,6 +1,6 @@
 // korvane-cli.exe's arguments as a Windows command line program's C runtime
 // gives them: split as CommandLineToArgvW splits, and each unquoted * or ?
-// in an argument's last part expanded to the names it matches.
+// in an argument's last component expanded to the names it matches.
 #include "Arguments.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -99,7 +99,7 @@ TEST_F(Wildcards, ExpandAsTheRuntimesExpand)
         {L"p sub/*", {"p", "sub/x.hp", "sub/y.hp"}},
         {L"p \"*.hp\" a\"*\".hp", {"p", "*.hp", "a*.hp"}},  // quoted: as given
         {L"p z*.hp", {"p", "z*.hp"}},                 // matches nothing: as given
-        {L"p s*\\x.hp", {"p", "s*\\x.hp"}},           // only the last part's
+        {L"p s*\\x.hp", {"p", "s*\\x.hp"}},           // only the last component's
         {L"p*.exe a.hp", {"p*.exe", "a.hp"}},         // the program's name is its own
         {L"p find e.hp --value #1", {"p", "find", "e.hp", "--value", "#1"}},
     };
