@@ -64,10 +64,10 @@ sanitize: deps-test $(SANITIZE_BUILD)/build.ninja
 #   and fault tests for 64-bit Windows with MinGW-w64, then runs them under
 #   Wine and compares korvane-cli.exe's answers and the files Korvane.exe
 #   writes, driven by pointer and keyboard, with the Linux build's.
-# make windows-zip: korvane-cli-VERSION-win64.zip (both programs), ready to hand out.
+# make windows-zip: korvane-VERSION-win64.zip (both programs and the example list), ready to hand out.
 WINDOWS_BUILD ?= build-windows
 VERSION := $(shell grep -m1 '^project.Korvane' CMakeLists.txt | grep -o 'VERSION [0-9.]*' | cut -d' ' -f2)
-WINDOWS_ZIP := korvane-cli-$(VERSION)-win64.zip
+WINDOWS_ZIP := korvane-$(VERSION)-win64.zip
 
 windows-deps:
 	@scripts/install-deps windows

@@ -20,7 +20,7 @@ void SetUpProcess(int& argc, char**& argv)
     // Kept for the whole run, as argv is.
     static std::vector<std::string> arguments;
     static std::vector<char*> pointers;
-    arguments = platform::ProgramArguments(argc, argv);
+    arguments = platform::ExpandedProgramArguments(argc, argv);
     pointers.clear();
     for (std::string& a : arguments)
         pointers.push_back(a.data());

@@ -169,7 +169,13 @@ Handle OpenHandle(const std::string& path, DWORD access, DWORD disposition, int&
 
 Handle OpenToRead(const std::string& path, int& error)
 {
-    return OpenHandle(path, GENERIC_READ, OPEN_EXISTING, error);
+    const Handle handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING, error);
+    // No file has * or ? in its name: a pattern that matched nothing names
+    // a missing file, as it would elsewhere.
+    if (handle == kClosed && error == ERROR_INVALID_NAME
+        && NameOf(path).find_first_of("*?") != std::string::npos)
+        error = ERROR_FILE_NOT_FOUND;
+    return handle;
 }
 
 // A folder cannot be opened for reading here: CreateFileW refuses it.

@@ -32,15 +32,59 @@ std::string FinalTarget(const std::string& path)
     return Utf8(final);
 }
 
+// What the system's full path spells as a device ("\\.\NUL") or a pipe
+// ("\\.\pipe\x"): NUL's final path is Wine's /dev/null, which has no
+// attributes, so these are told by their name, as KindOf tells them.
+bool IsDeviceName(const std::string& path)
+{
+    const std::wstring full = FullPath(Wide(path));
+    if (full.size() <= 4 || (full.rfind(L"\\\\.\\", 0) != 0 && full.rfind(L"\\\\?\\", 0) != 0))
+        return false;
+    const std::wstring_view rest = std::wstring_view(full).substr(4);
+    return rest.find(L'\\') == std::wstring_view::npos
+        || (rest.size() > 5 && ::CompareStringOrdinal(rest.data(), 5, L"pipe\\", 5, TRUE) == CSTR_EQUAL);
+}
+
+// The console, by any of its names: a terminal, as /dev/tty is.
+bool IsConsoleName(const std::string& path)
+{
+    const std::wstring full = FullPath(Wide(path));
+    return ::CompareStringOrdinal(full.c_str(), -1, L"\\\\.\\CON", -1, TRUE) == CSTR_EQUAL
+        || ::CompareStringOrdinal(full.c_str(), -1, L"\\\\.\\CONOUT$", -1, TRUE) == CSTR_EQUAL;
+}
+
+// Opened for writing where it stands: a device, a pipe, or what the system
+// gives no attributes for (Wine's Unix devices); nothing if it is a file.
+bool OpenStream(Target& target, const std::string& path)
+{
+    int error = 0;
+    const Handle stream = OpenHandle(path, GENERIC_WRITE, OPEN_EXISTING, error);
+    if (stream == kClosed)
+        throw EInOutError(FaultFor(error, path));
+    if (::GetFileType(HandleOf(stream)) == FILE_TYPE_DISK) {
+        Close(stream);
+        return false;
+    }
+    target.path = path;
+    target.found = Found::Stream;
+    target.stream = stream;
+    target.terminal = IsConsoleName(path);
+    return true;
+}
+
 }  // namespace
 
 Target FindTarget(const std::string& path)
 {
     Target target;
+    if (IsDeviceName(path) && OpenStream(target, path))
+        return target;
     target.path = FinalTarget(path);
     const DWORD attributes = ::GetFileAttributesW(SystemPath(target.path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
+        if (error == ERROR_INVALID_PARAMETER && OpenStream(target, target.path))
+            return target;
         if (error != ERROR_FILE_NOT_FOUND)
             throw EInOutError(FaultFor(static_cast<int>(error), target.path));
         const DWORD folder = ::GetFileAttributesW(SystemPath(FolderOf(target.path)).c_str());
@@ -63,6 +107,7 @@ Target FindTarget(const std::string& path)
     if (::GetFileType(HandleOf(probe)) != FILE_TYPE_DISK) {
         target.found = Found::Stream;  // a device or a pipe: written in place
         target.stream = probe;
+        target.terminal = IsConsoleName(target.path);
         return target;
     }
     Close(probe);

@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <memory>
@@ -41,6 +42,15 @@ void WriteTable(const QString& path, const QStringList& lines)
     writer.setConvert(true);
 }
 
+// Every line's bytes, each followed by CR LF.
+QByteArray ToBytes(const platform::TStrings& lines)
+{
+    QByteArray bytes;
+    for (int i = 0; i < lines.Count(); ++i)
+        bytes += QByteArray::fromStdString(lines.Get(i)) + "\r\n";
+    return bytes;
+}
+
 const QString kLineA = "=A\tEQU #00001 *";
 const QString kLineB = "=B\tEQU #00002 *";
 
@@ -60,6 +70,16 @@ private:
     QStringList Memo() const { return ToList(form->Memo1->Lines()); }
     QStringList Liste() const { return ToList(form->RPLKorvane1->liste()); }
     QString FileName() const { return QString::fromStdString(form->RPLKorvane1->FileName()); }
+    // The memo's characters as it holds them, each line followed by LF
+    // (toPlainText would turn a no-break space into a space).
+    QString MemoShown() const
+    {
+        QString shown;
+        for (QTextBlock block = form->Memo1->document()->begin(); block.isValid(); block = block.next())
+            if (block.next().isValid() || !block.text().isEmpty())
+                shown += block.text() + '\n';
+        return shown;
+    }
 
     Shown Click(platform::TButton* button, QList<window_testing::Answer> answers)
     {
@@ -479,18 +499,25 @@ private slots:
         QCOMPARE(Liste(), QStringList{"=A"});
     }
 
-    void saveTextWritesLatin1OrRefuses_data()
+    // A line typed into an empty memo is written in Latin-1, one byte a
+    // character as the calculator takes a name, unless Latin-1 lacks one of
+    // its characters: then it is written as UTF-8, as such a line read from
+    // a UTF-8 file is written back. Only what UTF-8 cannot write either, a
+    // lone surrogate, is refused.
+    void saveTextWritesTypedLinesAsLatin1OrUtf8_data()
     {
         QTest::addColumn<QString>("memo");
         QTest::addColumn<QByteArray>("written");  // empty: refused
         QTest::addColumn<int>("line");
         QTest::newRow("accented letter") << QString("=É\tEQU #1 * été") << QByteArray("=\xC9\tEQU #1 * \xE9t\xE9") << 0;
         QTest::newRow("no-break space kept") << QString("=A\u00A0B") << QByteArray("=A\xA0" "B") << 0;
-        QTest::newRow("euro sign on line 2") << QString("=A\n=B €\n=C") << QByteArray() << 2;
-        QTest::newRow("outside the BMP on line 1") << QString("=A \U0001F600") << QByteArray() << 1;
+        QTest::newRow("euro sign on line 2, as UTF-8") << QString("=A\n=B € é\n=C é")
+                                                      << QByteArray("=A\r\n=B \xE2\x82\xAC \xC3\xA9\r\n=C \xE9") << 0;
+        QTest::newRow("outside the BMP on line 1") << QString("=A \U0001F600") << QByteArray("=A \xF0\x9F\x98\x80") << 0;
+        QTest::newRow("a lone surrogate on line 2") << QString("=A\n=B ") + QChar(0xD800) << QByteArray() << 2;
     }
 
-    void saveTextWritesLatin1OrRefuses()
+    void saveTextWritesTypedLinesAsLatin1OrUtf8()
     {
         QFETCH(QString, memo);
         QFETCH(QByteArray, written);
@@ -506,6 +533,106 @@ private slots:
             QCOMPARE(shown, Shown::ErrorBox("Korvane", message));
             QCOMPARE(ReadBytes(Path("out.txt")), QByteArray("before"));
         }
+    }
+
+    // A name shows as every front end shows it: well-formed UTF-8 as UTF-8,
+    // anything else byte for byte as Latin-1. Save Text File then writes
+    // the very bytes that were read, whichever way each line was shown.
+    void namesShowOneWayAndSaveByteForByte_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("shown");
+        const QByteArray utf8 = "=\xC3\x89" "CRIRE\tEQU #1 *\r\n";
+        const QByteArray latin1 = "=\xC9" "CRIRE\tEQU #2 *\r\n";
+        for (const char* how : {"Open Text File", "command line"}) {
+            QTest::addRow("%s: UTF-8", how) << how << utf8 << "=ÉCRIRE\tEQU #1 *\n";
+            QTest::addRow("%s: Latin-1", how) << how << latin1 << "=ÉCRIRE\tEQU #2 *\n";
+            QTest::addRow("%s: both", how) << how << "=A\r\n" + utf8 + latin1 + "=B\r\n"
+                                           << "=A\n=ÉCRIRE\tEQU #1 *\n=ÉCRIRE\tEQU #2 *\n=B\n";
+        }
+        QTest::newRow("the same line both ways, in turn")
+            << "Open Text File" << QByteArray("=\xC9t\xE9\r\n=\xC3\x89t\xC3\xA9\r\n=\xC9t\xE9\r\n=\xC3\x89t\xC3\xA9\r\n")
+            << "=Été\n=Été\n=Été\n=Été\n";
+        QTest::newRow("UTF-8 beyond Latin-1, beside Latin-1")
+            << "Open Text File" << QByteArray("=\xE2\x82\xAC\tEQU #3 *\r\n=\xE9\r\n") << "=€\tEQU #3 *\n=é\n";
+        QTest::newRow("outside the BMP") << "Open Text File" << QByteArray("=\xF0\x9F\x98\x80\r\n") << "=\U0001F600\n";
+        QTest::newRow("an overlong form is no UTF-8") << "Open Text File" << QByteArray("=\xC0\xAF\r\n")
+                                                       << QString::fromLatin1("=\xC0\xAF\n");
+        QTest::newRow("a surrogate's bytes are no UTF-8") << "Open Text File" << QByteArray("=\xED\xA0\x80\r\n")
+                                                           << QString::fromLatin1("=\xED\xA0\x80\n");
+        // Qt's document would end the line at U+2029, U+FDD0 and U+FDD1.
+        for (const char* stop : {"\xE2\x80\xA8", "\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"})
+            QTest::addRow("a break character %s stays a line", QByteArray(stop).toHex().constData())
+                << "Open Text File" << "=\xC3\x89" + QByteArray(stop) + "\r\n" << QString::fromLatin1("=\xC3\x89" + QByteArray(stop) + "\n");
+        // As the memo holds them today: one character each.
+        QTest::newRow("control characters stay") << "Open Text File" << QByteArray("=\x01\xC3\x89\x1B\xC2\x85\r\n")
+                                                  << QString("=\u0001É\u001B\u0085\n");
+    }
+
+    void namesShowOneWayAndSaveByteForByte()
+    {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, shown);
+        WriteBytes(Path("names.txt"), text);
+        if (how == "command line") {
+            QCOMPARE(Drive([&] {
+                form->OpenCommandLine({"Korvane", Path("names.txt").toStdString()});
+                QCoreApplication::processEvents();
+            }, {}), Shown());
+        } else {
+            QCOMPARE(Click(form->Button3, {Choose(Path("names.txt"))}), Shown());
+        }
+        QCOMPARE(MemoShown(), shown);
+        QCOMPARE(Click(form->Button2, {Choose(Path("saved.txt"))}), Shown());
+        QCOMPARE(ReadBytes(Path("saved.txt")), text);
+        // The line list gives each line's bytes too.
+        QCOMPARE(ToBytes(form->Memo1->Lines()), text);
+        // The table's names are the bytes read.
+        QCOMPARE(ToBytes(form->RPLKorvane1->liste()), text);
+    }
+
+    void aTableOfBothNamesLoadsAsOneAndSavesByteForByte()
+    {
+        const std::vector<std::string> lines{"=\xC3\x89" "CRIRE\tEQU #1 *", "=\xC9" "CRIRE\tEQU #2 *"};
+        WriteBytes(Path("both.hp"), QByteArray::fromStdString(korvane::ComposeTable(lines).bytes));
+        QCOMPARE(Click(form->Button4, {Choose(Path("both.hp"))}), Shown());
+        QCOMPARE(MemoShown(), QString("=ÉCRIRE\tEQU #00001 *\n=ÉCRIRE\tEQU #00002 *\n"));
+        QCOMPARE(Click(form->Button2, {Choose(Path("both.txt"))}), Shown());
+        QCOMPARE(ReadBytes(Path("both.txt")), QByteArray("=\xC3\x89" "CRIRE\tEQU #00001 *\r\n=\xC9" "CRIRE\tEQU #00002 *\r\n"));
+    }
+
+    // A line typed or changed is written as UTF-8 when Latin-1 lacks one
+    // of its characters or when the text given read as UTF-8; else in
+    // Latin-1. The lines given keep their bytes.
+    void typedLinesFollowTheTextGiven_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray utf8 = "=\xC3\x89" "CRIRE\r\n", latin1 = "=\xC9" "CRIRE\r\n";
+        QTest::newRow("in a UTF-8 text") << utf8 << "=ÉTÉ" << utf8 + "=\xC3\x89T\xC3\x89";
+        QTest::newRow("in a Latin-1 text") << latin1 << "=ÉTÉ" << latin1 + "=\xC9T\xC9";
+        QTest::newRow("in a text of both") << utf8 + latin1 << "=ÉTÉ" << utf8 + latin1 + "=\xC9T\xC9";
+        QTest::newRow("in an ASCII text") << QByteArray("=A\r\n") << "=ÉTÉ" << QByteArray("=A\r\n=\xC9T\xC9");
+        QTest::newRow("beyond Latin-1, in a Latin-1 text") << latin1 << "=€" << latin1 + "=\xE2\x82\xAC";
+    }
+
+    void typedLinesFollowTheTextGiven()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, written);
+        OpenText(text);
+        form->Memo1->moveCursor(QTextCursor::End);
+        // Key by key, with the characters that no key of the test's map gives.
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form->Memo1, &press);
+        }
+        QCOMPARE(Click(form->Button2, {Choose(Path("typed.txt"))}), Shown());
+        QCOMPARE(ReadBytes(Path("typed.txt")), written);
     }
 
     void doubleClickListsATableOnlyOnTheBareSurface_data()

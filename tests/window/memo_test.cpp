@@ -59,6 +59,25 @@ private slots:
             l.Assign(list);
         }) << QByteArray("a\r\nb") << 2;
         QTest::newRow("clear") << QByteArray("a\r\n") << Edit([](auto& l) { l.Clear(); }) << QByteArray() << 0;
+        // Each line as it was read, UTF-8 or Latin-1, also when lines come and go.
+        const QByteArray utf8 = "\xC3\x89t\xC3\xA9", latin1 = "\xC9t\xE9";
+        QTest::newRow("both readings keep their bytes") << utf8 + "\r\n" + latin1 + "\r\n" << none
+                                                        << utf8 + "\r\n" + latin1 + "\r\n" << 2;
+        QTest::newRow("a UTF-8 line put in a Latin-1 text") << latin1 + "\r\n" << Edit([=](auto& l) {
+            l.Insert(0, utf8.toStdString());
+        }) << utf8 + "\r\n" + latin1 + "\r\n" << 2;
+        QTest::newRow("a Latin-1 line added to a UTF-8 text") << utf8 << Edit([=](auto& l) {
+            l.Add(latin1.toStdString());
+        }) << utf8 + "\r\n" + latin1 + "\r\n" << 2;
+        QTest::newRow("delete the first of the same line both ways") << latin1 + "\r\n" + utf8 + "\r\n" + latin1
+                                                                     << Edit([](auto& l) { l.Delete(0); })
+                                                                     << utf8 + "\r\n" + latin1 << 2;
+        QTest::newRow("delete the last of both ways") << utf8 + "\r\n" + latin1 << Edit([](auto& l) { l.Delete(1); })
+                                                      << utf8 + "\r\n" << 1;
+        QTest::newRow("clear forgets how lines were read") << utf8 + "\r\n" << Edit([=](auto& l) {
+            l.Clear();
+            l.Add(latin1.toStdString());
+        }) << latin1 + "\r\n" << 1;
     }
 
     void linesAreAViewOfTheText()
@@ -72,6 +91,19 @@ private slots:
         edit(memo.Lines());
         QCOMPARE(QByteArray::fromStdString(memo.Text()), after);
         QCOMPARE(memo.Lines().Count(), count);
+    }
+
+    void linesGiveTheBytesTheyWereReadFrom()
+    {
+        const std::vector<std::string> lines{"\xC9t\xE9", "\xC3\x89t\xC3\xA9", "ascii", "\xC9t\xE9", "\xE2\x82\xAC"};
+        platform::TMemo memo;
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        memo.SetText(text);
+        for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+            QCOMPARE(memo.Lines().Get(i), lines[static_cast<std::size_t>(i)]);
+        QCOMPARE(memo.Text(), text);
     }
 
     void aLineReadIsCutButTheTextIsNot()

@@ -10,15 +10,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace platform {
 
 namespace {
 
-QString FromBytes(std::string_view bytes)
+std::u16string_view Units(const QString& text)
 {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
 }
 
 }  // namespace
@@ -38,8 +39,21 @@ std::string TMemoLines::Get(int index) const
 {
     if (index < 0 || index >= Count())
         throw std::out_of_range("TMemoLines::Get");
-    const QString line = memo_.document()->findBlockByNumber(index).text();
-    return line.left(static_cast<qsizetype>(TMemo::kMaxLineLength)).toLatin1().toStdString();
+    const QTextDocument* doc = memo_.document();
+    QString line = doc->findBlockByNumber(index).text();
+    qsizetype cut = std::min(line.size(), static_cast<qsizetype>(TMemo::kMaxLineLength));
+    if (cut < line.size() && line.at(cut - 1).isHighSurrogate())
+        --cut;  // a character is not split
+    line.truncate(cut);
+    TMemoEncoding::Writer writer(memo_.Encoding());
+    std::string bytes;
+    if (memo_.Encoding().HasMixedLines())
+        for (QTextBlock block = doc->begin(); block.blockNumber() < index; block = block.next()) {
+            writer.Append(bytes, Units(block.text()));
+            bytes.clear();
+        }
+    writer.Append(bytes, Units(line));
+    return bytes;
 }
 
 void TMemoLines::Insert(int index, const std::string& line, Object)
@@ -47,8 +61,13 @@ void TMemoLines::Insert(int index, const std::string& line, Object)
     const int count = Count();
     if (index < 0 || index > count)
         throw std::out_of_range("TMemoLines::Insert");
+    if (!TMemoEncoding::IsAscii(line)) {
+        // Read as the text it joins, so that it is written back as given.
+        memo_.SetText(WithLineInserted(memo_.Text(), index, line));
+        return;
+    }
     QTextDocument* doc = memo_.document();
-    QString text = FromBytes(line) + u'\n';
+    QString text = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())) + u'\n';
     QTextCursor cursor(doc);
     if (index < count) {
         cursor.setPosition(doc->findBlockByNumber(index).position());
@@ -64,6 +83,11 @@ void TMemoLines::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw std::out_of_range("TMemoLines::Delete");
+    if (memo_.Encoding().HasMixedLines()) {
+        // The lines after it are written back in their turn.
+        memo_.SetText(WithLineDeleted(memo_.Text(), index));
+        return;
+    }
     const QTextBlock block = memo_.document()->findBlockByNumber(index);
     QTextCursor cursor(block);
     if (block.next().isValid())
@@ -76,6 +100,7 @@ void TMemoLines::Delete(int index)
 void TMemoLines::Clear()
 {
     memo_.clear();
+    memo_.ResetEncoding();
 }
 
 void TMemoLines::Assign(const TStrings& source)
@@ -92,27 +117,32 @@ void TMemo::SetText(std::string_view bytes)
     CheckFits(bytes.size());
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()) + 1);
+    TMemoEncoding::Reader reader;
     ForEachLine(bytes, [&](std::string_view line) {
-        text.append(QLatin1String(line.data(), static_cast<qsizetype>(line.size())));
+        const auto size = static_cast<qsizetype>(line.size());
+        if (reader.Take(line))
+            text += QString::fromUtf8(line.data(), size);
+        else
+            text.append(QLatin1String(line.data(), size));
         text += u'\n';
     });
     if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
         text.chop(1);
     setPlainText(text);
+    encoding_ = reader.Finish(bytes);
 }
 
 std::string TMemo::Text() const
 {
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(document()->characterCount()) + 2 * document()->blockCount());
+    TMemoEncoding::Writer writer(encoding_);
     int number = 1;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number) {
         if (number > 1)
             bytes += "\r\n";
-        for (const QChar c : block.text()) {
-            if (c.unicode() > 0xFF)
-                throw ETextEncodingError(number);
-            bytes += static_cast<char>(c.unicode());
-        }
+        if (!writer.Append(bytes, Units(block.text())))
+            throw ETextEncodingError(number);
     }
     return bytes;
 }

@@ -22,7 +22,7 @@ public:
     std::function<void()> OnClick;
 };
 
-// Text maps to memo characters one byte to one character (ISO-8859-1).
+// Text maps to memo characters line by line as TMemoEncoding says.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(QString fontName READ FontName WRITE setFontName)
@@ -42,6 +42,9 @@ public:
     // The text with its line breaks as CR LF; ETextEncodingError for a
     // character that has no byte.
     std::string Text() const;
+    // How the lines last set were read.
+    const TMemoEncoding& Encoding() const { return encoding_; }
+    void ResetEncoding() { encoding_ = {}; }
 
     // EInvalidOperation when a text of this length does not fit.
     static void CheckFits(std::size_t length) { CheckMemoFits(length); }
@@ -59,6 +62,7 @@ protected:
 
 private:
     TMemoLines lines_;
+    TMemoEncoding encoding_;
     QString fontName_;
 };
 

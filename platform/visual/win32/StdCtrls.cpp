@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Native.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace platform {
@@ -36,6 +37,20 @@ LRESULT CALLBACK MemoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             result &= ~DLGC_WANTMESSAGE;
     }
     return result;
+}
+
+// The control's line, whole.
+std::wstring EditLine(void* handle, int index)
+{
+    const LRESULT start = Send(handle, EM_LINEINDEX, static_cast<WPARAM>(index));
+    const auto length = static_cast<std::size_t>(Send(handle, EM_LINELENGTH, static_cast<WPARAM>(start)));
+    // EM_GETLINE takes the buffer's size in its first WORD.
+    std::wstring wide(std::max<std::size_t>(length, 1) + 1, L'\0');
+    wide[0] = static_cast<wchar_t>(std::min<std::size_t>(length, 0xFFFF));
+    const auto got = static_cast<std::size_t>(
+        Send(handle, EM_GETLINE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide.data())));
+    wide.resize(std::min(got, length));
+    return wide;
 }
 
 }  // namespace
@@ -112,14 +127,20 @@ void TMemo::SetText(std::string_view bytes)
     CheckFits(bytes.size());
     std::wstring text;
     text.reserve(bytes.size() + bytes.size() / 8 + 2);
+    TMemoEncoding::Reader reader;
     ForEachLine(bytes, [&](std::string_view line) {
-        for (const char c : line)
-            text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        if (reader.Take(line)) {
+            text += Wide(line);  // well-formed: each character as it is
+        } else {
+            for (const char c : line)
+                text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        }
         text += L"\r\n";
     });
     if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
         text.resize(text.size() - 2);
     ::SetWindowTextW(Window(handle_), text.c_str());
+    encoding_ = reader.Finish(bytes);
 }
 
 std::string TMemo::Text() const
@@ -130,13 +151,22 @@ std::string TMemo::Text() const
     wide.resize(static_cast<std::size_t>(got));
     std::string bytes;
     bytes.reserve(wide.size());
-    int line = 1;
-    for (const wchar_t c : wide) {
-        if (c > 0xFF)
-            throw ETextEncodingError(line);
-        if (c == L'\n')
-            ++line;
-        bytes += static_cast<char>(c);
+    TMemoEncoding::Writer writer(encoding_);
+    // Each line up to its LF; the breaks are written as they stand.
+    const std::wstring_view all(wide);
+    int number = 1;
+    for (std::size_t start = 0; start <= all.size(); ++number) {
+        std::size_t end = all.find(L'\n', start);
+        const bool last = end == std::wstring_view::npos;
+        if (last)
+            end = all.size();
+        const std::size_t cr = end > start && all[end - 1] == L'\r' ? 1 : 0;
+        if (!writer.Append(bytes, all.substr(start, end - start - cr)))
+            throw ETextEncodingError(number);
+        if (last)
+            break;
+        bytes += cr ? "\r\n" : "\n";
+        start = end + 1;
     }
     return bytes;
 }
@@ -152,17 +182,19 @@ std::string TMemoLines::Get(int index) const
 {
     if (index < 0 || index >= Count())
         throw std::out_of_range("TMemoLines::Get");
-    const LRESULT start = Send(memo_.Handle(), EM_LINEINDEX, static_cast<WPARAM>(index));
-    const auto length = static_cast<std::size_t>(Send(memo_.Handle(), EM_LINELENGTH, static_cast<WPARAM>(start)));
-    // EM_GETLINE takes the buffer's size in its first WORD.
-    std::wstring wide(std::max<std::size_t>(length, 1) + 1, L'\0');
-    wide[0] = static_cast<wchar_t>(std::min<std::size_t>(length, 0xFFFF));
-    const auto got = static_cast<std::size_t>(Send(memo_.Handle(), EM_GETLINE, static_cast<WPARAM>(index),
-                                                   reinterpret_cast<LPARAM>(wide.data())));
-    wide.resize(std::min({got, length, TMemo::kMaxLineLength}));
+    std::wstring wide = EditLine(memo_.Handle(), index);
+    std::size_t cut = std::min(wide.size(), TMemo::kMaxLineLength);
+    if (cut < wide.size() && IS_HIGH_SURROGATE(wide[cut - 1]))
+        --cut;  // a character is not split
+    wide.resize(cut);
+    TMemoEncoding::Writer writer(memo_.Encoding());
     std::string line;
-    for (const wchar_t c : wide)
-        line += c > 0xFF ? '?' : static_cast<char>(c);
+    if (memo_.Encoding().HasMixedLines())
+        for (int earlier = 0; earlier < index; ++earlier) {
+            writer.Append(line, std::wstring_view(EditLine(memo_.Handle(), earlier)));
+            line.clear();
+        }
+    writer.Append(line, std::wstring_view(wide));
     return line;
 }
 
@@ -171,6 +203,11 @@ void TMemoLines::Insert(int index, const std::string& line, Object)
     const int count = Count();
     if (index < 0 || index > count)
         throw std::out_of_range("TMemoLines::Insert");
+    if (!TMemoEncoding::IsAscii(line)) {
+        // Read as the text it joins, so that it is written back as given.
+        memo_.SetText(WithLineInserted(memo_.Text(), index, line));
+        return;
+    }
     std::wstring text;
     for (const char c : line)
         text += static_cast<wchar_t>(static_cast<unsigned char>(c));
@@ -193,6 +230,11 @@ void TMemoLines::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw std::out_of_range("TMemoLines::Delete");
+    if (memo_.Encoding().HasMixedLines()) {
+        // The lines after it are written back in their turn.
+        memo_.SetText(WithLineDeleted(memo_.Text(), index));
+        return;
+    }
     const LRESULT start = Send(memo_.Handle(), EM_LINEINDEX, static_cast<WPARAM>(index));
     const int lines = static_cast<int>(Send(memo_.Handle(), EM_GETLINECOUNT));
     const LRESULT end = index + 1 < lines ? Send(memo_.Handle(), EM_LINEINDEX, static_cast<WPARAM>(index + 1))
@@ -204,6 +246,7 @@ void TMemoLines::Delete(int index)
 void TMemoLines::Clear()
 {
     ::SetWindowTextW(Window(memo_.Handle()), L"");
+    memo_.ResetEncoding();
 }
 
 void TMemoLines::Assign(const TStrings& source)

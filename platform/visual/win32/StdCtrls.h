@@ -28,7 +28,7 @@ private:
     void* handle_;
 };
 
-// Text maps to memo characters one byte to one character (ISO-8859-1).
+// Text maps to memo characters line by line as TMemoEncoding says.
 class TMemo {
 public:
     static constexpr std::size_t kCapacity = kMemoCapacity;
@@ -51,6 +51,9 @@ public:
     // The text with its line breaks as CR LF; ETextEncodingError for a
     // character that has no byte.
     std::string Text() const;
+    // How the lines last set were read.
+    const TMemoEncoding& Encoding() const { return encoding_; }
+    void ResetEncoding() { encoding_ = {}; }
 
     static void CheckFits(std::size_t length) { CheckMemoFits(length); }
 
@@ -59,6 +62,7 @@ private:
     void* handle_;
     void* font_ = nullptr;  // its own, when the description names one
     TMemoLines lines_;
+    TMemoEncoding encoding_;
 };
 
 }  // namespace platform
