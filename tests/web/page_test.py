@@ -322,6 +322,21 @@ def check_table(page, folder, name, lookups, text=None):
                "Found by value" if field == "find-value" else "Found by name")
 
 
+def check_names_shown(page, folder):
+    """A name that is UTF-8 shows as UTF-8, any other byte for byte as
+    Latin-1, as korvane-cli shows them on a terminal; the bytes of the text
+    downloaded are the table's, as load writes them."""
+    with open(os.path.join(folder, "latin1.txt"), "wb") as f:
+        f.write(b"=\xc9CRIRE\tEQU #1 *\n=\xc3\x89CRIRE\tEQU #2 *\n")
+    subprocess.run([CLI, "convert", os.path.join(folder, "latin1.txt"), os.path.join(folder, "latin1.hp")], check=True)
+    page.choose("table-file", os.path.join(folder, "latin1.hp"))
+    expect("latin1.hp: shown lines", page.text("lines"), "=\u00c9CRIRE\tEQU #00001 *\n=\u00c9CRIRE\tEQU #00002 *\n")
+    loaded = os.path.join(folder, "cli-latin1.txt")
+    cli("load", "latin1.hp", loaded)
+    with open(loaded, "rb") as f:
+        expect("latin1.hp: text bytes", page.download("save-text", "latin1.txt", Keys.ENTER), f.read())
+
+
 def drop(page, folder, names):
     """Drops the files at once, as several files dragged onto the page."""
     files = []
@@ -605,6 +620,7 @@ def main():
         check_text(page, work, "entries.hp")
         for name in ("warnings.txt", "over-64-mib.txt"):
             check_table(page, work, name, [])
+        check_names_shown(page, work)
         check_drop(page, work)
         check_drop_several(page, work)
         check_changed_files(page, work)
