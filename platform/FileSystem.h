@@ -1,5 +1,5 @@
 // The native half of the file layer: the calls each system's files make,
-// behind which Files.cpp states the rules once. Errors are the system's own
+// behind which Files.cpp and Reads.cpp state the rules once. Errors are the system's own
 // numbers (errno, or GetLastError's), 0 for none; FaultFor classifies them,
 // once, where the call returned. Internal to platform/.
 #pragma once

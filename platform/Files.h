@@ -1,5 +1,5 @@
 // Whole-file replacement and the reads of tables and texts. Every system
-// call of the tool lives behind these functions: Files.cpp holds the rules,
+// call of the tool lives behind these functions: Files.cpp and Reads.cpp hold the rules,
 // platform/posix/ and platform/windows/ the native calls.
 #pragma once
 
