@@ -1,6 +1,6 @@
 // The one table of korvane-cli's commands: the help, the hints of a usage
 // error, the dispatch and the bash completion's words all follow it.
-#include "commands.h"
+#include "present.h"
 
 namespace cli {
 

@@ -1,9 +1,8 @@
 #include "usage.h"
 
-#include "commands.h"
+#include "present.h"
 
 #include <algorithm>
-#include <iostream>
 
 namespace cli {
 
@@ -300,7 +299,7 @@ void ValidateHelp(const Request& request)
 
 int RunHelp(const Request& request)
 {
-    std::cout << HelpText(request.arguments.empty() ? nullptr : FindCommand(request.arguments[0]));
+    Out(HelpText(request.arguments.empty() ? nullptr : FindCommand(request.arguments[0])));
     return 0;
 }
 

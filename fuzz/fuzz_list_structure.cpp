@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
-        const std::vector<std::string> listing = korvane::ListStructure(bytes, "damaged.hp");
+        const std::vector<std::string> listing = korvane::ListStructure(korvane::TableBytes(bytes));
         // Header, slots, buckets and at least the (possibly empty) index line.
         FUZZ_CHECK(listing.size() >= 18);
         FUZZ_CHECK(listing[0].size() == 16);

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (korvane::VerifyTable(bytes).empty()) {
         platform::TStringList lines;
-        korvane::ReadTable(bytes, "sound.hp", lines);  // raises if it refuses
-        korvane::ListStructure(bytes, "sound.hp");
+        lines = korvane::LoadList(korvane::TableBytes(bytes));  // raises if it refuses
+        korvane::ListStructure(korvane::TableBytes(bytes));
         korvane::TableLookup lookup(bytes, "sound.hp");
         for (int i = 0; i < lines.Count(); ++i) {
             const std::string name = korvane::DefName(lines.Strings(i));

@@ -73,7 +73,7 @@ void Verifier::Verify()
                                  " octets de la plus grande table");
         return;
     }
-    VerifyObject(TableObject(bytes_, std::string()));
+    VerifyObject(TableObject(bytes_));
 }
 
 void Verifier::VerifyObject(const TableObject& object)
