@@ -9,6 +9,7 @@
 #include "reader.h"
 #include "structuredump.h"
 #include "tablelimits.h"
+#include "commands.h"
 #include "lists.h"
 
 #include <algorithm>

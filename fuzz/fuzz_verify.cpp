@@ -10,6 +10,7 @@
 #include "reader.h"
 #include "structuredump.h"
 #include "verify.h"
+#include "commands.h"
 #include "lists.h"
 
 #include <cstdint>
@@ -22,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (korvane::VerifyTable(bytes).empty()) {
         platform::TStringList lines;
-        lines = korvane::LoadList(korvane::TableBytes(bytes));  // raises if it refuses
-        korvane::ListStructure(korvane::TableBytes(bytes));
+        lines = korvane::LoadList(korvane::TableBytes(std::string(bytes)));  // raises if it refuses
+        korvane::ListStructure(korvane::TableBytes(std::string(bytes)));
         korvane::TableLookup lookup(bytes, "sound.hp");
         for (int i = 0; i < lines.Count(); ++i) {
             const std::string name = korvane::DefName(lines.Strings(i));
