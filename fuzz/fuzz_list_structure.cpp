@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 1; i <= 8; ++i)
             FUZZ_CHECK(listing[i].size() == 40);
     } catch (const korvane::ETableError& e) {
-        FUZZ_CHECK(e.Message() == "Le fichier damaged.hp n'est pas une table de définitions valide");
+        FUZZ_CHECK(e.Message() == korvane::NotATable().Message());
     }
     return 0;
 }

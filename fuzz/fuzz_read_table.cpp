@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         lines = korvane::LoadList(korvane::TableBytes(std::string(bytes)));
     } catch (const korvane::ETableError& e) {
-        FUZZ_CHECK(e.Message() == "Le fichier damaged.hp n'est pas une table de définitions valide");
+        FUZZ_CHECK(e.Message() == korvane::NotATable().Message());
         FUZZ_CHECK(lines.Count() == 1 && lines.Strings(0) == "=EARLIER\tEQU #00001 *" && lines.Objects(0) == 7);
         FUZZ_CHECK(fieldsRefused);
         return 0;

@@ -80,6 +80,19 @@ TEST(Operations, ConvertTellsEachNoticeWithItsLineAndKind)
             got.emplace_back(n.line, n.kind);
         EXPECT_EQ(got, c.notices) << c.text.substr(0, 40);
         EXPECT_EQ(converted.notices.size(), c.notices.size());
+
+        // The window converts the lines it kept of the file, with where they
+        // stood: it tells each notice as korvane-cli does, from one compose.
+        ScratchFolder folder;
+        WriteFile(folder.Path("t.txt"), c.text);
+        korvane::KeptPlaces kept;
+        const platform::TStringList lines =
+            korvane::ReadDefinitionFile(folder.Path("t.txt"), nullptr, SIZE_MAX, &kept);
+        const korvane::Converted window = korvane::Convert(lines, kept);
+        ASSERT_EQ(window.notices.size(), notices.size()) << c.text.substr(0, 40);
+        for (std::size_t i = 0; i < notices.size(); ++i)
+            EXPECT_EQ(korvane::Located(window.notices[i], false), korvane::Located(notices[i], false));
+        EXPECT_EQ(window.table.bytes, converted.table.bytes);
     }
     const std::vector<korvane::Notice> empty = NoticesOf("");
     ASSERT_EQ(empty.size(), 1u);
