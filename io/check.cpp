@@ -37,6 +37,13 @@ void CheckRead(std::string_view head, const std::function<void(const CheckFindin
 
 }  // namespace
 
+void Check(const TableBytes& table, const std::function<void(const CheckFinding&)>& report)
+{
+    if (!StartsAsTable(table.Bytes()))
+        return Check(Input::Memory(table.Bytes()), report);
+    VerifyTable(table, [&](Finding&& f) { report({true, std::move(f)}); });
+}
+
 void Check(const Input& input, const std::function<void(const CheckFinding&)>& report,
            const std::function<void()>& pieceDone)
 {

@@ -118,6 +118,9 @@ struct CheckFinding {
 // at once and costs no memory of their number.
 void Check(const Input& input, const std::function<void(const CheckFinding&)>& report,
            const std::function<void()>& pieceDone = [] {});
+// check of a table read already (the page's), its object expanded once for
+// check and every other read of it.
+void Check(const TableBytes& table, const std::function<void(const CheckFinding&)>& report);
 
 // ---- find (io/find.cpp)
 

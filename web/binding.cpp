@@ -172,11 +172,16 @@ korvane::Input CommandInput(const Input& input)
 
 // check's findings: a file that begins as a table is checked as one, any
 // other as a text, read past its first bytes when they are not all of it.
-std::vector<std::string> Check(const std::string& name, const Input& input)
+// A table read already is checked through its object, expanded once for
+// every view; one past the largest table, which was not kept, as a file.
+std::vector<std::string> Check(const std::string& name, const Input& input, const korvane::TableBytes& table)
 {
     std::vector<std::string> findings;
-    korvane::Check(CommandInput(input),
-                   [&](const korvane::CheckFinding& f) { findings.push_back(Shown(name) + korvane::Located(f)); });
+    const auto found = [&](const korvane::CheckFinding& f) { findings.push_back(Shown(name) + korvane::Located(f)); };
+    if (korvane::StartsAsTable(table.Bytes()))
+        korvane::Check(table, found);
+    else
+        korvane::Check(CommandInput(input), found);
     return findings;
 }
 
@@ -198,8 +203,8 @@ val OpenTable(const std::string& name)
         opened->refusal = Refusal(name, e);
         return result;
     }
-    result.set("findings", Lines(Check(name, input)));
     const korvane::TableBytes& table = opened->table;
+    result.set("findings", Lines(Check(name, input, table)));
     try {
         result.set("shownText", Bytes(korvane::Load(table, "\n", true)));
         // As Save Text File writes them.
