@@ -9,6 +9,8 @@
 #include <cstring>
 #if defined(__x86_64__) && !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace korvane {
@@ -28,6 +30,16 @@ const char* LineEnd(const char* p, const char* end)
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
     const auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+#if defined(__SSE2__)
+    // Sixteen at a time where every x86-64 can (convert of the largest
+    // list: 4.54M instructions, 4.27M so; callgrind).
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))))
+            return p + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
@@ -243,6 +255,19 @@ void DefinitionFilter::Scan(std::string_view piece)
     auto next = [&]() -> const char* {
         if (!countLines_)
             return static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
+        // A kept line mostly follows the last at once, after one break:
+        // told apart here, it skips the counting call (convert of the
+        // largest list: 4.83M instructions, 4.54M so; callgrind).
+        if (end - counted >= 3 && counted[0] == '\r' && counted[1] == '\n' && counted[2] == '=') {
+            ++breaks_;
+            counted += 3;
+            return counted - 1;
+        }
+        if (end - counted >= 2 && counted[0] == '\n' && counted[1] == '=') {
+            breaks_ += !afterCr_;
+            counted += 2;
+            return counted - 1;
+        }
         const char* q = CountToEquals(counted, end);
         counted = q ? q + 1 : end;
         return q;
