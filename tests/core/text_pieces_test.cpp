@@ -152,3 +152,24 @@ TEST(ReadDefinitionFile, ATextFarPastTheLimitCostsMemoryOfTheLimitOnly)
     EXPECT_LT(peak, 4 * kLimit) << "peak " << (peak >> 20) << " MiB";
 }
 #endif
+
+// Each kept line's number, however the text is split in two: a line right
+// after the last one's break is told apart without the counting pass, and
+// an LF that opens a piece after a CR ends no second line.
+TEST(TextPieces, NumberEachKeptLineWhereverThePiecesSplit)
+{
+    const std::string text = "=A\tEQU #1\r\n=B\tEQU #2\n=C\tEQU #3\r=D\tEQU #4\r\n\r\n=E\n\n=F\r\n\n\r=G\n";
+    const std::vector<std::size_t> numbers{1, 2, 3, 4, 6, 8, 11};
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+        KeptLines kept;
+        DefinitionFilter filter(kept);
+        filter.Feed(std::string_view(text).substr(0, split));
+        filter.Feed(std::string_view(text).substr(split));
+        filter.Finish();
+        std::vector<std::size_t> got;
+        for (std::size_t i = 0; i < kept.Count(); ++i)
+            got.push_back(kept[i].number);
+        EXPECT_EQ(got, numbers) << "split at " << split;
+        EXPECT_EQ(filter.Line(), 12u) << "split at " << split;
+    }
+}
