@@ -19,12 +19,13 @@ namespace {
 
 constexpr auto kBreaks = [] {
     std::array<bool, 256> breaks{};
-    breaks['\n'] = breaks['\r'] = true;
+    breaks['\n'] = breaks['\r'] = breaks['\0'] = true;
     return breaks;
 }();
 
-// Kept lines are walked eight bytes at a time: a word with no CR and no LF
-// is passed whole, and the last bytes go one lookup each.
+// Kept lines are walked eight bytes at a time: a word with no CR, LF or NUL
+// is passed whole, and the last bytes go one lookup each. A NUL stops the
+// walk too, for the scan that finds a text's end itself.
 const char* LineEnd(const char* p, const char* end)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -36,14 +37,16 @@ const char* LineEnd(const char* p, const char* end)
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))))
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                           _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        if (const int found = _mm_movemask_epi8(stops))
             return p + __builtin_ctz(static_cast<unsigned>(found));
     }
 #endif
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if (hasZeroByte(word ^ ('\n' * kOnes)) || hasZeroByte(word ^ ('\r' * kOnes)))
+        if (hasZeroByte(word ^ ('\n' * kOnes)) || hasZeroByte(word ^ ('\r' * kOnes)) || hasZeroByte(word))
             break;
         p += 8;
     }
@@ -54,9 +57,9 @@ const char* LineEnd(const char* p, const char* end)
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #define KORVANE_COUNT_AVX2 1
-// The breaks before the next "=", counted in the same pass that finds it:
-// a block goes by its bit masks, and the runs after it with no CR and no
-// "=" sum their LFs in byte counters, 64 bytes a round. memchr and then a
+// The breaks before the next "=" or NUL, counted in the same pass that
+// finds it: a block goes by its bit masks, and the runs after it with no
+// CR, "=" or NUL sum their LFs in byte counters, 64 bytes a round. memchr and then a
 // count took the 1M-line convert 38.5M instructions, this 15M (callgrind;
 // docs/performance.md).
 __attribute__((target("avx2,popcnt"))) const char* CountToEqualsAvx2(const char* p, const char* end,
@@ -68,7 +71,8 @@ __attribute__((target("avx2,popcnt"))) const char* CountToEqualsAvx2(const char*
     std::size_t count = 0;
     while (end - p >= 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const auto e = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, eq)));
+        const auto e = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, eq), _mm256_cmpeq_epi8(v, zero))));
         auto c = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
         auto l = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
         if (e != 0) {
@@ -90,10 +94,12 @@ __attribute__((target("avx2,popcnt"))) const char* CountToEqualsAvx2(const char*
             for (; end - p >= 64 && rounds < 127; p += 64, ++rounds) {  // at most 254 in a counter
                 const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
                 const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+                // A NUL in either half: their bytewise minimum is 0 there.
                 const __m256i other = _mm256_or_si256(
                     _mm256_or_si256(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v0, eq)),
                     _mm256_or_si256(_mm256_cmpeq_epi8(v1, cr), _mm256_cmpeq_epi8(v1, eq)));
-                if (!_mm256_testz_si256(other, other))
+                const __m256i nul = _mm256_cmpeq_epi8(_mm256_min_epu8(v0, v1), zero);
+                if (!_mm256_testz_si256(_mm256_or_si256(other, nul), _mm256_or_si256(other, nul)))
                     break;
                 sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(v0, lf));
                 sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(v1, lf));
@@ -104,7 +110,7 @@ __attribute__((target("avx2,popcnt"))) const char* CountToEqualsAvx2(const char*
         }
     }
     for (; p < end; ++p) {
-        if (*p == '=')
+        if (*p == '=' || *p == '\0')
             break;
         count += *p == '\r' || (*p == '\n' && !carry);
         carry = *p == '\r';
@@ -124,7 +130,7 @@ bool HasAvx2()
 }  // namespace
 
 // Counts the breaks from p to the next "=", which it returns (nullptr, all
-// counted, when there is none).
+// counted, when there is none); with AVX2, to the next "=" or NUL.
 const char* DefinitionFilter::CountToEquals(const char* p, const char* end)
 {
 #ifdef KORVANE_COUNT_AVX2
@@ -145,7 +151,15 @@ bool DefinitionFilter::Feed(std::string_view piece)
 {
     if (ended_)
         return false;
-    const std::string_view text = TextBeforeNul(piece);
+    // Where the scan counts lines with AVX2 it finds the NUL itself, in the
+    // pass that finds each "=": a search of its own first went over every
+    // byte again (convert of the 1M-line text: 31.3M instructions, 29.0M
+    // so; callgrind). The first bytes, which the start and the mark take,
+    // are looked at here.
+    std::string_view text = piece;
+    const std::size_t head = std::min(piece.size(), sizeof start_);
+    if (!FindsNul() || TextBeforeNul(piece.substr(0, head)).size() < head)
+        text = TextBeforeNul(piece);
     ended_ = text.size() < piece.size();
     const std::size_t starting = std::min(text.size(), sizeof start_ - startSize_);
     std::memcpy(start_ + startSize_, text.data(), starting);
@@ -231,16 +245,37 @@ void DefinitionFilter::Take(const char* from, const char* to)
     line_.append(from, std::min(size, room));
 }
 
+bool DefinitionFilter::FindsNul() const
+{
+#ifdef KORVANE_COUNT_AVX2
+    return countLines_ && HasAvx2();
+#else
+    return false;
+#endif
+}
+
 void DefinitionFilter::Scan(std::string_view piece)
 {
     if (piece.empty())
         return;
     const char* const begin = piece.data();
-    const char* const end = begin + piece.size();
+    const char* end = begin + piece.size();
+    // A NUL the scan meets ends the text there, as if the piece ended.
+    if (*begin == '\0') {
+        ended_ = true;
+        return;
+    }
+    auto nulAt = [&](const char* q) {
+        if (q < end && *q == '\0') {
+            ended_ = true;
+            end = q;
+        }
+    };
     const char* p = begin;
     const char* counted = begin;  // breaks before it are counted
     if (open_) {
         p = LineEnd(p, end);
+        nulAt(p);
         Take(begin, p);
         counted = p;
         if (p == end) {
@@ -269,6 +304,10 @@ void DefinitionFilter::Scan(std::string_view piece)
             return counted - 1;
         }
         const char* q = CountToEquals(counted, end);
+        if (q && *q == '\0') {
+            nulAt(q);
+            q = nullptr;
+        }
         counted = q ? q + 1 : end;
         return q;
     };
@@ -283,6 +322,7 @@ void DefinitionFilter::Scan(std::string_view piece)
         }
         openNumber_ = breaks_ + 1;
         p = LineEnd(q + 1, end);
+        nulAt(p);
         counted = p;
         afterCr_ = false;
         if (p == end) {
