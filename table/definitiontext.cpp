@@ -162,7 +162,8 @@ bool DefinitionFilter::Feed(std::string_view piece)
         text = TextBeforeNul(piece);
     ended_ = text.size() < piece.size();
     const std::size_t starting = std::min(text.size(), sizeof start_ - startSize_);
-    std::memcpy(start_ + startSize_, text.data(), starting);
+    if (starting > 0)  // an empty view may have no data at all
+        std::memcpy(start_ + startSize_, text.data(), starting);
     startSize_ += starting;
 
     std::string_view rest = text;
