@@ -58,16 +58,31 @@ int ForEachPiece(native::Handle handle, F&& f, std::size_t most = SIZE_MAX)
 }
 
 // At most limit + 1 bytes, so a caller can refuse what is too long unread.
-// Through the cached piece buffer rather than straight into the string:
-// that spares zero-filling the string first.
+// Straight into the string, sized from the file's size with a byte to spare
+// for the read that finds the end: through the piece buffer, each byte
+// landed twice, on 16 fresh pages more for a 64 KB table (load of the
+// largest table: 168 minor faults, 147 so; /usr/bin/time -f %R).
 int ReadUpToLimit(native::Handle handle, std::size_t limit, std::string& bytes)
 {
     const std::size_t most = limit < SIZE_MAX ? limit + 1 : limit;
-    bytes.reserve(std::min(native::RegularSize(handle), most));
-    return ForEachPiece(handle, [&](std::string_view piece) {
-        bytes += piece;
-        return true;
-    }, most);
+    const std::size_t size = native::RegularSize(handle);
+    bytes.resize(std::min(size < SIZE_MAX ? size + 1 : size, most));
+    std::size_t done = 0;
+    while (done < most) {
+        if (done == bytes.size())
+            bytes.resize(std::min(most, done + std::max(done, kPieceSize)));
+        int error = 0;
+        const std::ptrdiff_t got = native::ReadSome(handle, bytes.data() + done, bytes.size() - done, error);
+        if (got < 0) {
+            bytes.clear();
+            return error;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return 0;
 }
 
 // A text's pieces up to its first NUL or until piece says stop, then those

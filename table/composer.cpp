@@ -5,6 +5,7 @@
 #include "tablelimits.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -80,8 +81,22 @@ public:
             std::memcpy(out, name.data(), name.size());
             return;
         }
-        for (const char c : name) {
-            const auto b = static_cast<unsigned char>(c);
+        // At an odd nibble the bytes go a nibble up, eight at a time as one
+        // shifted word on little-endian machines (convert of the largest
+        // list: 4.21M instructions, 4.17M so; callgrind).
+        std::size_t k = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; name.size() - k >= 8; k += 8, out += 8) {
+                std::uint64_t bytes, word;
+                std::memcpy(&bytes, name.data() + k, sizeof bytes);
+                std::memcpy(&word, out, sizeof word);
+                word |= bytes << 4;
+                std::memcpy(out, &word, sizeof word);
+                out[8] = static_cast<unsigned char>(out[8] | bytes >> 60);
+            }
+        }
+        for (; k < name.size(); ++k) {
+            const auto b = static_cast<unsigned char>(name[k]);
             *out = static_cast<unsigned char>(*out | (b & 0xF) << 4);
             *++out = static_cast<unsigned char>(b >> 4);
         }
@@ -175,11 +190,17 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
     const std::size_t base = RecordBaseAt(count);
     object.Put(base, static_cast<std::uint32_t>(HexDigitValue(kRecordBase)), 1);
 
-    // The record offsets, in line order; the records in line order too.
-    std::vector<std::uint32_t> offsets(count);
+    // The records in line order, each record's offset kept in its value
+    // key: the sort compares values alone and moves keys by the comparisons
+    // alone, so the order is what it is for keys of entry numbers, and the
+    // bucket lists read the offsets from the keys before it (with an array
+    // of offsets besides, convert of the largest list took 4.17M
+    // instructions, 4.14M so; callgrind).
+    std::vector<ValueKey> all;
+    all.reserve(count);
     std::uint32_t r = kFirstRecordOffset;
     for (std::size_t i = 0; i < count; ++i) {
-        offsets[i] = r;
+        all.push_back(ValueKeyOf(e[i].value, r));
         const std::size_t record = base + r;
         object.Put(record, e[i].value, kValueWidth);
         object.Put(record + kValueWidth, e[i].nameLength, kNameLengthWidth);
@@ -187,28 +208,22 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
         r += static_cast<std::uint32_t>(RecordLength(e[i].nameLength));
     }
 
-    // Each key of the value sort carries its value above its entry number,
-    // so a comparison reads no other memory (docs/performance.md); the sort
-    // moves keys by comparison results alone, so the order is the same.
-    std::vector<ValueKey> all;
-    all.reserve(count);
-    for (int i = 0; i < n; ++i)
-        all.push_back(ValueKeyOf(e[i].value, static_cast<std::uint32_t>(i)));
-    QuickSort(all, [](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
-
     std::size_t p = kBucketListsAt;
     for (int b = 0; b < kBuckets; ++b) {
         const std::size_t slot = SlotAt(b);
         object.Put(slot, static_cast<std::uint32_t>(p - slot), kSlotWidth);
         for (std::size_t k = bucketStart[b]; k < bucketStart[b + 1]; ++k) {
-            object.Put(p, offsets[bucketed[k]], kOffsetWidth);
+            object.Put(p, IndexOf(all[bucketed[k]]), kOffsetWidth);
             p += kOffsetWidth;
         }
         p += kOffsetWidth;  // the terminator, zeros as the bytes stand
     }
+    // Each key carries its value above the offset, so a comparison reads no
+    // other memory (docs/performance.md).
+    QuickSort(all, [](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
     p = IndexAt(count);
     for (const ValueKey key : all) {
-        object.Put(p, offsets[IndexOf(key)], kOffsetWidth);
+        object.Put(p, IndexOf(key), kOffsetWidth);
         p += kOffsetWidth;
     }
 

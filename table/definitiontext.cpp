@@ -9,6 +9,8 @@
 #include <cstring>
 #if defined(__x86_64__) && !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace korvane {
@@ -17,21 +19,34 @@ namespace {
 
 constexpr auto kBreaks = [] {
     std::array<bool, 256> breaks{};
-    breaks['\n'] = breaks['\r'] = true;
+    breaks['\n'] = breaks['\r'] = breaks['\0'] = true;
     return breaks;
 }();
 
-// Kept lines are walked eight bytes at a time: a word with no CR and no LF
-// is passed whole, and the last bytes go one lookup each.
+// Kept lines are walked eight bytes at a time: a word with no CR, LF or NUL
+// is passed whole, and the last bytes go one lookup each. A NUL stops the
+// walk too, for the scan that finds a text's end itself.
 const char* LineEnd(const char* p, const char* end)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
     const auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+#if defined(__SSE2__)
+    // Sixteen at a time where every x86-64 can (convert of the largest
+    // list: 4.54M instructions, 4.27M so; callgrind).
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                           _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        if (const int found = _mm_movemask_epi8(stops))
+            return p + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if (hasZeroByte(word ^ ('\n' * kOnes)) || hasZeroByte(word ^ ('\r' * kOnes)))
+        if (hasZeroByte(word ^ ('\n' * kOnes)) || hasZeroByte(word ^ ('\r' * kOnes)) || hasZeroByte(word))
             break;
         p += 8;
     }
@@ -42,9 +57,9 @@ const char* LineEnd(const char* p, const char* end)
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #define KORVANE_COUNT_AVX2 1
-// The breaks before the next "=", counted in the same pass that finds it:
-// a block goes by its bit masks, and the runs after it with no CR and no
-// "=" sum their LFs in byte counters, 64 bytes a round. memchr and then a
+// The breaks before the next "=" or NUL, counted in the same pass that
+// finds it: a block goes by its bit masks, and the runs after it with no
+// CR, "=" or NUL sum their LFs in byte counters, 64 bytes a round. memchr and then a
 // count took the 1M-line convert 38.5M instructions, this 15M (callgrind;
 // docs/performance.md).
 __attribute__((target("avx2,popcnt"))) const char* CountToEqualsAvx2(const char* p, const char* end,
@@ -56,7 +71,8 @@ __attribute__((target("avx2,popcnt"))) const char* CountToEqualsAvx2(const char*
     std::size_t count = 0;
     while (end - p >= 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const auto e = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, eq)));
+        const auto e = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, eq), _mm256_cmpeq_epi8(v, zero))));
         auto c = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
         auto l = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
         if (e != 0) {
@@ -78,10 +94,12 @@ __attribute__((target("avx2,popcnt"))) const char* CountToEqualsAvx2(const char*
             for (; end - p >= 64 && rounds < 127; p += 64, ++rounds) {  // at most 254 in a counter
                 const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
                 const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+                // A NUL in either half: their bytewise minimum is 0 there.
                 const __m256i other = _mm256_or_si256(
                     _mm256_or_si256(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v0, eq)),
                     _mm256_or_si256(_mm256_cmpeq_epi8(v1, cr), _mm256_cmpeq_epi8(v1, eq)));
-                if (!_mm256_testz_si256(other, other))
+                const __m256i nul = _mm256_cmpeq_epi8(_mm256_min_epu8(v0, v1), zero);
+                if (!_mm256_testz_si256(_mm256_or_si256(other, nul), _mm256_or_si256(other, nul)))
                     break;
                 sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(v0, lf));
                 sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(v1, lf));
@@ -92,7 +110,7 @@ __attribute__((target("avx2,popcnt"))) const char* CountToEqualsAvx2(const char*
         }
     }
     for (; p < end; ++p) {
-        if (*p == '=')
+        if (*p == '=' || *p == '\0')
             break;
         count += *p == '\r' || (*p == '\n' && !carry);
         carry = *p == '\r';
@@ -112,7 +130,7 @@ bool HasAvx2()
 }  // namespace
 
 // Counts the breaks from p to the next "=", which it returns (nullptr, all
-// counted, when there is none).
+// counted, when there is none); with AVX2, to the next "=" or NUL.
 const char* DefinitionFilter::CountToEquals(const char* p, const char* end)
 {
 #ifdef KORVANE_COUNT_AVX2
@@ -133,10 +151,19 @@ bool DefinitionFilter::Feed(std::string_view piece)
 {
     if (ended_)
         return false;
-    const std::string_view text = TextBeforeNul(piece);
+    // Where the scan counts lines with AVX2 it finds the NUL itself, in the
+    // pass that finds each "=": a search of its own first went over every
+    // byte again (convert of the 1M-line text: 31.3M instructions, 29.0M
+    // so; callgrind). The first bytes, which the start and the mark take,
+    // are looked at here.
+    std::string_view text = piece;
+    const std::size_t head = std::min(piece.size(), sizeof start_);
+    if (!FindsNul() || TextBeforeNul(piece.substr(0, head)).size() < head)
+        text = TextBeforeNul(piece);
     ended_ = text.size() < piece.size();
     const std::size_t starting = std::min(text.size(), sizeof start_ - startSize_);
-    std::memcpy(start_ + startSize_, text.data(), starting);
+    if (starting > 0)  // an empty view may have no data at all
+        std::memcpy(start_ + startSize_, text.data(), starting);
     startSize_ += starting;
 
     std::string_view rest = text;
@@ -219,16 +246,37 @@ void DefinitionFilter::Take(const char* from, const char* to)
     line_.append(from, std::min(size, room));
 }
 
+bool DefinitionFilter::FindsNul() const
+{
+#ifdef KORVANE_COUNT_AVX2
+    return countLines_ && HasAvx2();
+#else
+    return false;
+#endif
+}
+
 void DefinitionFilter::Scan(std::string_view piece)
 {
     if (piece.empty())
         return;
     const char* const begin = piece.data();
-    const char* const end = begin + piece.size();
+    const char* end = begin + piece.size();
+    // A NUL the scan meets ends the text there, as if the piece ended.
+    if (*begin == '\0') {
+        ended_ = true;
+        return;
+    }
+    auto nulAt = [&](const char* q) {
+        if (q < end && *q == '\0') {
+            ended_ = true;
+            end = q;
+        }
+    };
     const char* p = begin;
     const char* counted = begin;  // breaks before it are counted
     if (open_) {
         p = LineEnd(p, end);
+        nulAt(p);
         Take(begin, p);
         counted = p;
         if (p == end) {
@@ -243,7 +291,24 @@ void DefinitionFilter::Scan(std::string_view piece)
     auto next = [&]() -> const char* {
         if (!countLines_)
             return static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
+        // A kept line mostly follows the last at once, after one break:
+        // told apart here, it skips the counting call (convert of the
+        // largest list: 4.83M instructions, 4.54M so; callgrind).
+        if (end - counted >= 3 && counted[0] == '\r' && counted[1] == '\n' && counted[2] == '=') {
+            ++breaks_;
+            counted += 3;
+            return counted - 1;
+        }
+        if (end - counted >= 2 && counted[0] == '\n' && counted[1] == '=') {
+            breaks_ += !afterCr_;
+            counted += 2;
+            return counted - 1;
+        }
         const char* q = CountToEquals(counted, end);
+        if (q && *q == '\0') {
+            nulAt(q);
+            q = nullptr;
+        }
         counted = q ? q + 1 : end;
         return q;
     };
@@ -258,6 +323,7 @@ void DefinitionFilter::Scan(std::string_view piece)
         }
         openNumber_ = breaks_ + 1;
         p = LineEnd(q + 1, end);
+        nulAt(p);
         counted = p;
         afterCr_ = false;
         if (p == end) {

@@ -60,6 +60,7 @@ public:
     std::size_t Line() const { return breaks_ + 1; }
 
 private:
+    bool FindsNul() const;  // the scan finds the text's NUL itself
     void Scan(std::string_view piece);
     void Take(const char* from, const char* to);
     void Count(const char* from, const char* to);

@@ -6,21 +6,109 @@
 #include "tableerror.h"
 #include "tablelimits.h"
 
+#include <bit>
 #include <cstring>
 
 namespace korvane {
 
 using namespace layout;
 
-void KeptLines::Add(std::string_view line, std::size_t number, bool cut)
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+
+// The high bit of each byte of word that equals c, and no other below the
+// first such byte: the first is found exactly.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char c)
 {
+    const std::uint64_t x = word ^ (c * kOnes);
+    return (x - kOnes) & ~x & kHighs;
+}
+
+// Where the name of a line that begins with "=" ends: its first TAB or
+// space, or its end. Eight bytes a step on little-endian machines, where
+// the first byte found is the lowest.
+std::size_t NameEnd(std::string_view line)
+{
+    std::size_t end = 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; line.size() - end >= 8; end += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + end, sizeof word);
+            if (const std::uint64_t found = BytesEqual(word, '\t') | BytesEqual(word, ' '))
+                return end + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    while (end < line.size() && line[end] != '\t' && line[end] != ' ')
+        ++end;
+    return end;
+}
+
+// A definition line's name and value as NameIn and ValueTextFrom find
+// them. After a TAB that ends the name, "EQU #" cannot have begun earlier
+// (it holds a space and no TAB), so when it follows at once it is the
+// first: the lines convert keeps are mostly so, and their name and keyword
+// are found in one pass (convert of the largest list: 5.39M instructions,
+// 4.83M so; callgrind).
+struct LineParts {
+    std::string_view name;
+    ValueText value;
+};
+
+LineParts PartsOf(std::string_view line)
+{
+    if (!line.empty() && line[0] == '=') {
+        const std::size_t end = NameEnd(line);
+        if (end < line.size() && line[end] == '\t' && line.substr(end + 1, kValueKeyword.size()) == kValueKeyword) {
+            LineParts parts{line.substr(1, end - 1), {}};
+            parts.value.keyword = end + 1;
+            for (std::size_t i = end + 1 + kValueKeyword.size(); i < line.size(); ++i, ++parts.value.digits) {
+                const int digit = HexDigitValue(line[i]);
+                if (digit < 0)
+                    break;
+                parts.value.value = (parts.value.value << 4) | static_cast<std::uint32_t>(digit);
+            }
+            return parts;
+        }
+    }
     const std::string_view name = NameIn(line);
-    if (stopPastLargest_ && layout::ObjectLength(lines_.size() + 1, nameBytes_ + name.size()) > kMaxObjectNibbles)
-        throw ETableError(limits::OnLine(number, limits::TableTooLong()));
     // In a line that begins with "=", "EQU #" cannot start before the
     // name's last two characters: its space would have ended the name.
     const bool kept = !line.empty() && line[0] == '=';
-    const ValueText value = ValueTextFrom(line, kept && name.size() > 2 ? name.size() - 2 : 0);
+    return {name, ValueTextFrom(line, kept && name.size() > 2 ? name.size() - 2 : 0)};
+}
+
+// BucketKeyOf's prefix: the name's first eight bytes as a little-endian
+// number, shifted up when fewer.
+std::uint64_t PrefixOf(std::string_view name)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (name.size() >= 8) {
+            std::uint64_t prefix;
+            std::memcpy(&prefix, name.data(), sizeof prefix);
+            return prefix;
+        }
+    }
+    return BucketKeyOf(name).prefix;
+}
+
+}  // namespace
+
+void KeptLines::Add(std::string_view line, std::size_t number, bool cut)
+{
+    if (lines_.empty() && lines_.capacity() == 0 && stopPastLargest_) {
+        // As many as the largest object holds, reserved and not touched: a
+        // doubling vector touched 45 fresh pages for the largest list's
+        // lines, this 27 (perf, minor faults).
+        lines_.reserve((kMaxObjectNibbles - ObjectLength(0, 0)) / EntryLength(0) + 1);
+        arena_.reserve(kMaxObjectNibbles / 2);
+    }
+    const LineParts parts = PartsOf(line);
+    const std::string_view name = parts.name;
+    if (stopPastLargest_ && layout::ObjectLength(lines_.size() + 1, nameBytes_ + name.size()) > kMaxObjectNibbles)
+        throw ETableError(limits::OnLine(number, limits::TableTooLong()));
+    const ValueText& value = parts.value;
     KeptLine k;
     k.number = number;
     k.value = value.value;
@@ -30,7 +118,7 @@ void KeptLines::Add(std::string_view line, std::size_t number, bool cut)
                                                                   : limits::NameTooLong(name.size()));
     // A name over the limit is refused; its length is kept as far as it fits.
     k.nameLength = static_cast<std::uint16_t>(name.size() > 0xFFFF ? 0xFFFF : name.size());
-    k.prefix = BucketKeyOf(name).prefix;
+    k.prefix = PrefixOf(name);
     k.bucket = static_cast<std::uint8_t>(BucketOf(name));
     if (k.flags & kMisread) {
         // Its warning quotes it: kept whole, its length before it.

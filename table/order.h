@@ -56,21 +56,24 @@ inline int CompareInBucket(const BucketKey& a, const BucketKey& b)
 }
 
 namespace detail {
+// On the items' own array, its indices signed as the procedure has them (j
+// may pass below the range): the two sorts of the largest table took 1.23M
+// instructions through the vector, 1.13M so (callgrind).
 template <class T, class Compare>
-void QuickSort(std::vector<T>& items, int lo, int hi, Compare& compare)
+void QuickSort(T* items, std::ptrdiff_t lo, std::ptrdiff_t hi, Compare& compare)
 {
-    int i;
+    std::ptrdiff_t i;
     do {
         i = lo;
-        int j = hi;
-        const T pivot = items[static_cast<std::size_t>((lo + hi) / 2)];
+        std::ptrdiff_t j = hi;
+        const T pivot = items[(lo + hi) / 2];
         do {
-            while (compare(items[static_cast<std::size_t>(i)], pivot) < 0)
+            while (compare(items[i], pivot) < 0)
                 ++i;
-            while (compare(items[static_cast<std::size_t>(j)], pivot) > 0)
+            while (compare(items[j], pivot) > 0)
                 --j;
             if (i <= j) {
-                std::swap(items[static_cast<std::size_t>(i)], items[static_cast<std::size_t>(j)]);
+                std::swap(items[i], items[j]);
                 ++i;
                 --j;
             }
@@ -89,7 +92,8 @@ template <class T, class Compare>
 void QuickSort(std::vector<T>& items, std::size_t first, std::size_t last, Compare compare)
 {
     if (first < last)
-        detail::QuickSort(items, static_cast<int>(first), static_cast<int>(last) - 1, compare);
+        detail::QuickSort(items.data(), static_cast<std::ptrdiff_t>(first), static_cast<std::ptrdiff_t>(last) - 1,
+                          compare);
 }
 
 template <class T, class Compare>

@@ -1,5 +1,8 @@
 #include "definitionline.h"
 #include "definitiontext.h"
+#include "keptlines.h"
+#include "layout.h"
+#include "order.h"
 #include "support.h"
 #include "lists.h"
 
@@ -59,4 +62,39 @@ TEST(DefinitionText, CutsLongLinesTo4096Characters)
     ASSERT_EQ(kept.Count(), 2);
     EXPECT_EQ(kept.Strings(0), longLine.substr(0, 4096));
     EXPECT_EQ(kept.Strings(1), "=B");
+}
+
+// The writer's own reading of a kept line, which takes a shorter way when a
+// TAB ends the name and "EQU #" follows, against the plain readers.
+TEST(KeptLines, ReadEachLineAsThePlainReadersDo)
+{
+    const std::string lines[] = {
+        "=DUP\tEQU #2C5 *",
+        "=ABCDEFGHIJ\tEQU #FFFFF *",      // a name longer than the key's prefix
+        "=ABCDEFGH\tEQU #1", "=ABCDEFG\tEQU #1",  // eight and seven bytes
+        "=DUP EQU #2C5",                   // a space ends the name
+        "=ABEQU #12",                      // the keyword begins inside the name
+        "=ABEQU\tEQU #12", "=EQU\tEQU #3",
+        "=N\tEQU #", "=N\tEQU #5g", "=N\tEQU #123456789", "=N\tEQU #ffffe",
+        "=N\tEQU  #5", "=N\t\tEQU #5", "=N\tequ #5",
+        "=\tEQU #1", "=", "=N", "=N\t", "=N\tEQU",
+        "=N\tEQU #1\tEQU #2", "=A=B\tEQU #2",
+        "=\xE9t\xE9\tEQU #3",
+        "=" + std::string(300, 'L') + "\tEQU #4 *",  // past the longest name
+    };
+    KeptLines kept;
+    for (std::size_t i = 0; i < std::size(lines); ++i)
+        kept.Add(lines[i], i + 1);
+    ASSERT_EQ(kept.Count(), std::size(lines));
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        const std::string& line = lines[i];
+        const std::string_view name = NameIn(line);
+        const ValueText value = ValueTextFrom(line, name.size() > 2 ? name.size() - 2 : 0);
+        EXPECT_EQ(kept.Name(i), name) << line;
+        EXPECT_EQ(kept[i].value, value.value) << line;
+        EXPECT_EQ((kept[i].flags & KeptLines::kMisread) == 0, ReadsAsWritten(line, name.size(), value)) << line;
+        EXPECT_EQ(kept[i].prefix, BucketKeyOf(name).prefix) << line;
+        EXPECT_EQ(kept[i].bucket, layout::BucketOf(name)) << line;
+        EXPECT_EQ(kept[i].number, i + 1) << line;
+    }
 }

@@ -1,6 +1,7 @@
 #include "Classes.h"
 #include "FileSystem.h"
 #include "Files.h"
+#include "Paths.h"
 #include "SysUtils.h"
 #include "support.h"
 
@@ -524,6 +525,20 @@ TEST(ReplacingFile, ALinkInTheRootLeadsToAPathSpeltOnce)
     }
 }
 
+namespace {
+
+// Bytes that differ from one place to the next, so a piece read twice or
+// out of place shows.
+std::string Counting(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t k = 0; k < size; ++k)
+        bytes[k] = static_cast<char>(k * 7 + k / 251);
+    return bytes;
+}
+
+}  // namespace
+
 TEST(ReadUpTo, StopsOneBytePastTheLimitWhateverTheFile)
 {
     ScratchFolder folder;
@@ -531,13 +546,13 @@ TEST(ReadUpTo, StopsOneBytePastTheLimitWhateverTheFile)
     struct Case { std::string bytes; std::size_t read; };
     const Case cases[] = {
         {"", 0},
-        {std::string(kLimit, 'a'), kLimit},
-        {std::string(kLimit + 1, 'a'), kLimit + 1},
-        {std::string(3 * kLimit, 'a'), kLimit + 1},
+        {Counting(kLimit), kLimit},
+        {Counting(kLimit + 1), kLimit + 1},
+        {Counting(3 * kLimit), kLimit + 1},
     };
     for (const Case& c : cases) {
         testing_support::WriteFile(folder.Path("t.hp"), c.bytes);
-        EXPECT_EQ(ReadFileUpTo(folder.Path("t.hp"), kLimit).size(), c.read) << c.bytes.size();
+        EXPECT_EQ(ReadFileUpTo(folder.Path("t.hp"), kLimit), c.bytes.substr(0, c.read)) << c.bytes.size();
         StandardInputFrom in(folder.Path("t.hp"));
         EXPECT_EQ(ReadStandardInput(kLimit).size(), c.read) << c.bytes.size() << " on standard input";
     }
@@ -617,3 +632,54 @@ TEST(StandardInput, PiecesStopWhereTheReaderSaysAndLeaveTheRestUnread)
 }
 
 #endif  // _WIN32
+
+#ifndef _WIN32
+// What the same-file refusal and the kind checks rest on: one file by two
+// names, followed links, and no answer for devices, pipes and sockets,
+// which have no file to compare (/dev/stdin and /dev/stdout on one pipe).
+TEST(Paths, SameFileKindAndAbsolutePath)
+{
+    ScratchFolder folder;
+    const std::string file = folder.Path("f.txt"), other = folder.Path("g.txt"), fifo = folder.Path("p");
+    testing_support::WriteFile(file, "x");
+    testing_support::WriteFile(other, "x");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("f.txt", folder.Path("link").c_str()), 0);
+    ASSERT_EQ(::symlink("gone", folder.Path("dangling").c_str()), 0);
+    const std::string root = folder.Root().string();
+    struct Case { std::string a, b; bool same; };
+    const Case cases[] = {
+        {file, file, true},
+        {file, root + "/./f.txt", true},
+        {file, folder.Path("link"), true},
+        {root, root + "/.", true},
+        {file, other, false},
+        {file, folder.Path("missing"), false},
+        {folder.Path("dangling"), folder.Path("dangling"), false},
+        {fifo, fifo, false},
+        {"/dev/null", "/dev/null", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " and " << c.b;
+
+    EXPECT_EQ(KindOf(file), PathKind::Regular);
+    EXPECT_EQ(KindOf(folder.Path("link")), PathKind::Regular);
+    EXPECT_EQ(KindOf(fifo), PathKind::PipeOrSocket);
+    EXPECT_EQ(KindOf(root), PathKind::Other);
+    EXPECT_EQ(KindOf("/dev/null"), PathKind::Other);
+    EXPECT_EQ(KindOf(folder.Path("dangling")), PathKind::Missing);
+    EXPECT_EQ(KindOf(file + "/below"), PathKind::Missing);
+    EXPECT_TRUE(IsRegularFile(folder.Path("link")));
+    EXPECT_FALSE(IsRegularFile(root));
+
+    // A relative path after the working folder as it stands, nothing tidied.
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    const std::string cwd = here;
+    EXPECT_EQ(AbsolutePath("/a/../b"), "/a/../b");
+    EXPECT_EQ(AbsolutePath("a/../b"), (cwd == "/" ? "/" : cwd + "/") + "a/../b");
+    EXPECT_EQ(AbsolutePath("."), (cwd == "/" ? "/" : cwd + "/") + ".");
+    EXPECT_EQ(AbsolutePath(""), "");
+}
+#endif

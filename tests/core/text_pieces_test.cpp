@@ -152,3 +152,63 @@ TEST(ReadDefinitionFile, ATextFarPastTheLimitCostsMemoryOfTheLimitOnly)
     EXPECT_LT(peak, 4 * kLimit) << "peak " << (peak >> 20) << " MiB";
 }
 #endif
+
+// Each kept line's number, however the text is split in two: a line right
+// after the last one's break is told apart without the counting pass, and
+// an LF that opens a piece after a CR ends no second line.
+TEST(TextPieces, NumberEachKeptLineWhereverThePiecesSplit)
+{
+    const std::string text = "=A\tEQU #1\r\n=B\tEQU #2\n=C\tEQU #3\r=D\tEQU #4\r\n\r\n=E\n\n=F\r\n\n\r=G\n";
+    const std::vector<std::size_t> numbers{1, 2, 3, 4, 6, 8, 11};
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+        KeptLines kept;
+        DefinitionFilter filter(kept);
+        filter.Feed(std::string_view(text).substr(0, split));
+        filter.Feed(std::string_view(text).substr(split));
+        filter.Finish();
+        std::vector<std::size_t> got;
+        for (std::size_t i = 0; i < kept.Count(); ++i)
+            got.push_back(kept[i].number);
+        EXPECT_EQ(got, numbers) << "split at " << split;
+        EXPECT_EQ(filter.Line(), 12u) << "split at " << split;
+    }
+}
+
+// A NUL ends the text wherever it stands, also where the line-counting scan
+// finds it itself in a piece it was given whole: the lines, their numbers,
+// the line reached and the text's start are those of the text cut there.
+TEST(TextPieces, ANulEndsTheTextWhereverTheScanMeetsIt)
+{
+    const std::string body = "=A\tEQU #1\r\n  =I\n* x =N\r\n=B\tEQU #2\r";
+    const std::string nul(1, '\0');
+    std::vector<std::string> texts;
+    for (std::size_t at = 0; at <= body.size(); ++at)
+        texts.push_back(body.substr(0, at) + nul + "=AFTER\tEQU #3\r\n" + body);
+    texts.push_back(std::string(100, '\n') + "=L" + std::string(70, 'x') + nul + "x\n=M\n");
+    texts.push_back(std::string(200, '-') + nul + "\n=M\n");
+    texts.push_back(std::string(kByteOrderMark.substr(0, 2)) + nul + "=M\n");
+    // The lines kept, with their numbers, the indented ones, the line
+    // reached and the text's start; and whether the filter asked for more.
+    auto read = [](std::string_view first, std::string_view second, bool& more) {
+        KeptLines kept;
+        DefinitionFilter filter(kept);
+        std::string got;
+        filter.OnIndented([&](std::size_t line) { got += "indented " + std::to_string(line) + "|"; });
+        more = filter.Feed(first);
+        more = filter.Feed(second) && more;
+        filter.Finish();
+        got += std::string(filter.Start()) + "|" + std::to_string(filter.Line());
+        for (std::size_t i = 0; i < kept.Count(); ++i)
+            got += "|" + std::to_string(kept[i].number) + ":" + kept.Line(i);
+        return got;
+    };
+    for (const std::string& text : texts) {
+        bool more = false;
+        const std::string expected = read(text.substr(0, text.find('\0')), {}, more);
+        for (std::size_t split = 0; split <= text.size(); ++split) {
+            const std::string got = read(std::string_view(text).substr(0, split), std::string_view(text).substr(split), more);
+            EXPECT_EQ(got, expected) << "split at " << split << " of " << testing::PrintToString(text);
+            EXPECT_FALSE(more) << "split at " << split << " of " << testing::PrintToString(text);
+        }
+    }
+}
