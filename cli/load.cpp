@@ -14,10 +14,13 @@ int RunLoad(const Request& request)
     }
     const korvane::TableBytes table = ReadTable(tablePath);
     const char* end = request.Has("--lf") ? "\n" : "\r\n";
-    // Read before the output is opened, so that a refused table leaves it alone.
-    std::string text = On(tablePath, [&] { return korvane::Load(table, end, false); });
-    Write(textPath, [&](bool terminal) {
-        return terminal ? On(tablePath, [&] { return korvane::Load(table, end, true); }) : std::move(text);
+    // Checked before the output is opened, so that a refused table leaves it alone.
+    const korvane::TableText text = On(tablePath, [&] { return korvane::LoadText(table, end); });
+    WritePieces(textPath, [&](bool terminal, const Put& put) {
+        if (terminal)
+            put(On(tablePath, [&] { return korvane::Load(table, end, true); }));
+        else
+            text.Pieces(put);
     });
     return 0;
 }

@@ -45,6 +45,20 @@ void Write(const std::string& path, const std::function<std::string(bool termina
     });
 }
 
+void WritePieces(const std::string& path, const std::function<void(bool terminal, const Put& put)>& write)
+{
+    On(path, [&] {
+        if (path == kStandard) {
+            write(ToTerminal(path), [](std::string_view piece) { platform::WriteStandardOutput(piece); });
+            return;
+        }
+        platform::TReplacingFile file(path);
+        file.Open();
+        write(file.IsTerminal(), [&](std::string_view piece) { file.Write(piece.data(), piece.size()); });
+        file.Commit();
+    });
+}
+
 korvane::TableBytes ReadTable(const std::string& path)
 {
     return On(path, [&] { return korvane::ReadTableInput(korvane::Input::File(path)); });

@@ -8,6 +8,7 @@
 #include "composer.h"
 #include "fields.h"
 #include "layout.h"
+#include "reader.h"
 #include "tablebytes.h"
 #include "textfile.h"
 #include "verify.h"
@@ -83,6 +84,9 @@ TableBytes ReadTableInput(const Input& table);
 // load (io/load.cpp): the definition lines in value order, each followed by
 // end; shown, each line as a terminal or a page shows it.
 std::string Load(const TableBytes& table, std::string_view end, bool shown);
+// The same lines checked whole, to be written once the output is open, in
+// pieces (korvane-cli).
+TableText LoadText(const TableBytes& table, std::string_view end);
 // The same lines as a list.
 platform::TStringList LoadList(const TableBytes& table);
 

@@ -1,5 +1,6 @@
 #include "filekind.h"
 
+#include "layout.h"
 #include "reader.h"
 
 #include "Files.h"
@@ -8,14 +9,22 @@ namespace korvane {
 
 namespace {
 
-bool HasDefinitionLine(std::string_view bytes)
+// Whether a piece of a text has a line that begins with "=": lineStart says
+// whether the piece begins a line, and tells whether the next one does.
+bool HasDefinitionLine(std::string_view bytes, bool& lineStart)
 {
-    for (std::size_t at = 0; at < bytes.size(); at = bytes.find_first_of("\r\n", at) + 1) {
+    std::size_t at = lineStart ? 0 : bytes.find_first_of("\r\n");
+    while (at < bytes.size()) {
         if (bytes[at] == '=')
             return true;
-        if (bytes.find_first_of("\r\n", at) == std::string_view::npos)
-            break;
+        const std::size_t next = bytes.find_first_of("\r\n", at);
+        if (next == std::string_view::npos) {
+            lineStart = false;
+            return false;
+        }
+        at = next + 1;
     }
+    lineStart = true;
     return false;
 }
 
@@ -29,15 +38,22 @@ const char* Refused(FileKind found)
 
 FileKind KindOfFile(const std::string& path)
 {
-    const std::optional<std::string> head = platform::ReadRegularFileUpTo(path, kMostLooked - 1);
-    if (!head)
+    std::string start;
+    bool nul = false, definition = false, lineStart = true;
+    const bool looked = platform::LookAtRegularFile(path, kMostLooked, [&](std::string_view piece) {
+        if (start.size() < layout::kFileMagic.size())
+            start.append(piece.substr(0, layout::kFileMagic.size() - start.size()));
+        if (start.size() == layout::kFileMagic.size() && StartsAsTable(start))
+            return false;
+        nul = nul || piece.find('\0') != std::string_view::npos;
+        definition = definition || HasDefinitionLine(piece, lineStart);
+        return !nul;
+    });
+    if (!looked)
         return FileKind::Other;
-    const std::string& bytes = *head;
-    if (StartsAsTable(bytes))
+    if (StartsAsTable(start))
         return FileKind::Table;
-    if (bytes.find('\0') == std::string::npos && HasDefinitionLine(bytes))
-        return FileKind::DefinitionText;
-    return FileKind::Other;
+    return !nul && definition ? FileKind::DefinitionText : FileKind::Other;
 }
 
 EOtherKindError::EOtherKindError(const std::string& path, FileKind found)

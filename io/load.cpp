@@ -26,6 +26,11 @@ std::string Load(const TableBytes& table, std::string_view end, bool shown)
     return shown ? Joined(ReadTable(table), std::string(end).c_str(), true) : ReadTableText(table, end);
 }
 
+TableText LoadText(const TableBytes& table, std::string_view end)
+{
+    return TableText(table, end);
+}
+
 platform::TStringList LoadList(const TableBytes& table)
 {
     platform::TStringList lines;

@@ -95,6 +95,9 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit);
 // without waiting on a pipe or a device: nothing for anything else, or for a
 // file that cannot be opened or read. For a look at what a file holds.
 std::optional<std::string> ReadRegularFileUpTo(const std::string& path, std::size_t limit);
+// The same bytes, at most limit of them, handed to piece from one small
+// buffer until piece says stop; false when nothing could be looked at.
+bool LookAtRegularFile(const std::string& path, std::size_t limit, const TextPiece& piece);
 
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot
 // be opened, EReadError when it cannot be read.
@@ -137,6 +140,6 @@ std::string_view UpToNul(std::string_view bytes);
 // created, EWriteError when it cannot be written.
 void SaveTextFile(const std::string& path, const std::string& text);
 // Writes bytes to standard output; EWriteError when they do not all go out.
-void WriteStandardOutput(const std::string& bytes);
+void WriteStandardOutput(std::string_view bytes);
 
 }  // namespace platform

@@ -57,47 +57,85 @@ private:
 
 }  // namespace
 
-std::string ReadTableText(const TableBytes& table, std::string_view end)
+// "=", TAB, "EQU #", the value's digits, " *": each line's bytes but its name and end.
+constexpr std::size_t kFixed = 1 + 1 + kValueKeyword.size() + kValueWidth + 2;
+
+TableText::TableText(const TableBytes& table, std::string_view end) : end_(end)
 {
     const std::string_view fileBytes = table.Bytes();
     // TableObject's bounds and RequireReadable, on the packed nibbles.
     if (fileBytes.size() > kMaxTableFileSize || fileBytes.size() < kFileHeader.size())
         throw NotATable();
-    const PackedNibbles object(fileBytes.substr(kFileHeader.size()));
+    object_ = fileBytes.substr(kFileHeader.size());
+    const PackedNibbles object(object_);
     if (object.Size() < kHeaderNibbles || object.Field(kPrologAt, kProlog.size()) != 0x02BEE)
         throw NotATable();
     const std::size_t length = object.Field(kSizeAt, kSizeWidth) + kSizeAt;
-    const std::size_t n = object.Field(kCountAt, kCountWidth);
-    const std::size_t index = IndexAt(n), base = RecordBaseAt(n);
-    if (length > object.Size() || base > length)
+    n_ = object.Field(kCountAt, kCountWidth);
+    index_ = IndexAt(n_);
+    base_ = RecordBaseAt(n_);
+    if (length > object.Size() || base_ > length)
         throw NotATable();
     // Every record checked whole, and the text's length summed, before a line is written.
-    constexpr std::size_t kFixed = 1 + 1 + kValueKeyword.size() + kValueWidth + 2;  // "=", TAB, "EQU #", digits, " *"
-    std::size_t size = 0;
-    for (std::size_t c = 0; c < n; ++c) {
-        const std::size_t at = base + object.Field(index + kOffsetWidth * c, kOffsetWidth);
+    for (std::size_t c = 0; c < n_; ++c) {
+        const std::size_t at = base_ + object.Field(index_ + kOffsetWidth * c, kOffsetWidth);
         if (at + RecordLength(0) > length)
             throw NotATable();
         const std::size_t nameLength = object.Field(at + kValueWidth, kNameLengthWidth);
         if (at + RecordLength(nameLength) > length)
             throw NotATable();
-        size += kFixed + nameLength + end.size();
+        size_ += kFixed + nameLength + end.size();
     }
-    std::string text(size, '\0');
-    char* out = text.data();
-    for (std::size_t c = 0; c < n; ++c) {
-        const std::size_t at = base + object.Field(index + kOffsetWidth * c, kOffsetWidth);
+}
+
+template <class Room>
+void TableText::Lines(Room&& room) const
+{
+    const PackedNibbles object(object_);
+    for (std::size_t c = 0; c < n_; ++c) {
+        const std::size_t at = base_ + object.Field(index_ + kOffsetWidth * c, kOffsetWidth);
+        const std::size_t nameLength = object.Field(at + kValueWidth, kNameLengthWidth);
+        char* out = room(kFixed + nameLength + end_.size());
         *out++ = '=';
-        out = object.CopyName(at + kRecordNameAt, object.Field(at + kValueWidth, kNameLengthWidth), out);
+        out = object.CopyName(at + kRecordNameAt, nameLength, out);
         *out++ = '\t';
         out = std::copy(kValueKeyword.begin(), kValueKeyword.end(), out);
         PutHex(out, object.Field(at, kValueWidth), kValueWidth);  // five digits: the field holds no more
         out += kValueWidth;
         *out++ = ' ';
         *out++ = '*';
-        out = std::copy(end.begin(), end.end(), out);
+        std::copy(end_.begin(), end_.end(), out);
     }
+}
+
+std::string TableText::Whole() const
+{
+    std::string text(size_, '\0');
+    char* next = text.data();
+    Lines([&](std::size_t length) { return std::exchange(next, next + length); });
     return text;
+}
+
+void TableText::Pieces(const std::function<void(std::string_view)>& piece) const
+{
+    // One buffer, written out as it fills: the largest table's text took 23
+    // fresh pages of its own as one string (load, /usr/bin/time -f %R).
+    char buffer[16384];
+    std::size_t used = 0;
+    Lines([&](std::size_t length) {
+        if (used + length > sizeof buffer) {
+            piece(std::string_view(buffer, used));
+            used = 0;
+        }
+        return buffer + std::exchange(used, used + length);
+    });
+    if (used > 0)
+        piece(std::string_view(buffer, used));
+}
+
+std::string ReadTableText(const TableBytes& table, std::string_view end)
+{
+    return TableText(table, end).Whole();
 }
 
 bool StartsAsTable(std::string_view bytes)

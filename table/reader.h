@@ -6,6 +6,7 @@
 #include "tablebytes.h"
 #include "tableerror.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,27 @@ void ReadTableLines(const TableBytes& table, Reserve&& reserve, Add&& add)
     });
 }
 
-// The same lines, each followed by end, in one string sized once, read
-// straight from the packed bytes: no expanded object and no string per
-// line (docs/performance.md). Refuses what ReadTable refuses.
+// The same lines, each followed by end, read straight from the packed
+// bytes: no expanded object and no string per line (docs/performance.md).
+// Every record is checked whole when it is made, so it refuses, as
+// ReadTable does, before a byte of the text is written.
+class TableText {
+public:
+    TableText(const TableBytes& table, std::string_view end);
+    std::size_t Size() const { return size_; }
+    // In one string sized once.
+    std::string Whole() const;
+    // In pieces from one small buffer, for a file or a stream.
+    void Pieces(const std::function<void(std::string_view)>& piece) const;
+
+private:
+    template <class Room>
+    void Lines(Room&& room) const;
+
+    std::string_view object_;  // the packed object, in the table's bytes
+    std::string_view end_;
+    std::size_t n_ = 0, index_ = 0, base_ = 0, size_ = 0;
+};
 std::string ReadTableText(const TableBytes& table, std::string_view end);
 
 // True when bytes begin as every table file does ("HPHP48-").

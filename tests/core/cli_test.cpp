@@ -525,14 +525,20 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
         {"* notes with no definition\n", false},
         {std::string("=B EQU #2\n\0binary", 18), false},
         {"", false},
+        // Looked at a piece at a time: what decides may stand past the first.
+        {"* " + std::string(20000, 'c') + "\n=B EQU #2\n", true},
+        {std::string(16383, 'c') + "\n=B EQU #2\n", true},
+        {std::string(16383, 'c') + "\r\n=B EQU #2\n", true},
+        {std::string(16384, 'c') + "=B EQU #2\n", false},
+        {"=B EQU #2\n" + std::string(20000, 'c') + std::string(1, '\0'), false},
     };
     const std::string textRefusal = "Est un texte de définitions : aucune table n'est écrite par-dessus.";
     for (const Over& o : overs) {
         WriteFile(folder.Path("old.txt"), o.earlier);
         const CliRun run = Cli(folder, "convert t.txt old.txt");
-        EXPECT_EQ(run.status, o.refused ? 1 : 0) << o.earlier;
-        EXPECT_EQ(run.err, o.refused ? Said("old.txt", textRefusal) : "") << o.earlier;
-        EXPECT_EQ(ReadFile(folder.Path("old.txt")) == o.earlier, o.refused) << o.earlier;
+        EXPECT_EQ(run.status, o.refused ? 1 : 0) << o.earlier.substr(0, 40);
+        EXPECT_EQ(run.err, o.refused ? Said("old.txt", textRefusal) : "") << o.earlier.substr(0, 40);
+        EXPECT_EQ(ReadFile(folder.Path("old.txt")) == o.earlier, o.refused) << o.earlier.substr(0, 40);
     }
     WriteFile(folder.Path("old.txt"), "* notes\n");
     EXPECT_EQ(Cli(folder, "load t.hp old.txt").status, 0);  // a text over a text
