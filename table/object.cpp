@@ -1,12 +1,14 @@
 #include "object.h"
 
+#include "Translate.h"
+
 namespace korvane {
 
 using namespace layout;
 
 ENotATable NotATable(const std::string& path)
 {
-    return ENotATable("Le fichier " + path + " n'est pas une table de définitions valide");
+    return ENotATable(platform::TrFormat("Le fichier %s n'est pas une table de définitions valide", {path}));
 }
 
 TableObject::TableObject(std::string_view fileBytes, std::string path) : path_(std::move(path))
