@@ -157,6 +157,9 @@ private:
     int out_ = -1;
 };
 
+// The environment of a test of today's English words, before korvane-cli.
+const char* const kEnglish = "LANGUAGE=en ";
+
 std::string Said(const std::string& path, const std::string& message)
 {
     return "korvane-cli: " + path + ": " + message + "\n";
@@ -343,7 +346,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
         {"load --frob -- --help", "korvane-cli: load: unknown option '--frob'; did you mean '--lf'?"},
     };
     for (const Case& c : cases) {
-        const CliRun run = Cli(folder, c.arguments);
+        const CliRun run = Cli(folder, c.arguments, kEnglish);
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
@@ -368,7 +371,7 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
                                         "       korvane-cli info TABLE...\n",
                                         "       korvane-cli help [COMMAND]\n"};
     for (const char* arguments : {"--help", "-h", "help", "frob --help"}) {
-        const CliRun help = Cli(folder, arguments);
+        const CliRun help = Cli(folder, arguments, kEnglish);
         EXPECT_EQ(help.status, 0) << arguments;
         for (const char* line : everyCommand)
             EXPECT_NE(help.out.find(line), std::string::npos) << arguments << ": " << line;
@@ -389,7 +392,7 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
         {"find --value --help", "usage: korvane-cli find TABLE NAME...\n", "\n  --value '#HEX'  look up"},
     };
     for (const Case& c : cases) {
-        const CliRun help = Cli(folder, c.arguments);
+        const CliRun help = Cli(folder, c.arguments, kEnglish);
         EXPECT_EQ(help.status, 0) << c.arguments;
         EXPECT_EQ(help.out.rfind(c.synopsis, 0), 0u) << c.arguments << ":\n" << help.out;
         EXPECT_NE(help.out.find(c.option), std::string::npos) << c.arguments << ":\n" << help.out;
@@ -405,6 +408,78 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
     EXPECT_EQ(Cli(folder, "convert -- -dash.txt '[t,u]'").status, 0);
     EXPECT_EQ(Cli(folder, "find '[t,u]' D").out, "=D\tEQU #00004 *\n");
     EXPECT_EQ(Cli(folder, "check '[]'").err.rfind("korvane-cli: []: ", 0), 0u);
+}
+
+// Every kind of text korvane-cli says (a file's error, a refusal, check's
+// findings, a usage error, the help) in the language the environment asks
+// for, with no word of the other language; the written bytes and the exit
+// status are the same in both. The environments are whole (env -i), as on a
+// machine whose only locale is C.UTF-8: no locale needs to be installed.
+TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
+{
+    ScratchFolder folder;
+    WriteFile(folder.Path("big.txt"), "=OK\tEQU #1 *\n=BIG\tEQU #123456 *\n");
+    WriteFile(folder.Path("odd.txt"), "=\tEQU #5 *\n=NOHASH\tEQU 5 *\n");
+    WriteFile(folder.Path("t.hp"), testing_support::TableFrom({"=A EQU #1", "=B EQU #2"}));
+    WriteFile(folder.Path("short.hp"), "HPHP48-S\xEE\xB2");
+    struct Family { const char* name; const char* arguments; const char* french; const char* english; };
+    const Family families[] = {
+        {"file error", "load missing.hp", "korvane-cli: missing.hp: Fichier introuvable.\n",
+         "korvane-cli: missing.hp: File not found.\n"},
+        {"refusal", "convert big.txt big.hp", "korvane-cli: big.txt: Ligne 2 : la valeur #123456 dépasse #FFFFF.\n",
+         "korvane-cli: big.txt: Line 2: the value #123456 exceeds #FFFFF.\n"},
+        {"text findings", "check odd.txt",
+         "odd.txt:1: le nom est vide\nodd.txt:2: pas de « EQU # » : la valeur lue est 0\n",
+         "odd.txt:1: the name is empty\nodd.txt:2: no 'EQU #': the value read is 0\n"},
+        {"table finding", "check short.hp", "l'objet n'a que 4 quartets, moins que ses champs fixes\n",
+         "the object has only 4 nibbles, fewer than its fixed fields\n"},
+        // The usage error's first line; the hint after it is main.cpp's.
+        {"usage error", "load --lf=1 t.hp", "korvane-cli: load: --lf ne prend pas de valeur\n",
+         "korvane-cli: load: --lf takes no value\n"},
+        {"help", "help load",
+         "usage : korvane-cli load [--lf] TABLE [TEXTE]\n\n"
+         "  load      écrit en lignes de définition les entrées de TABLE, par valeur\n",
+         "usage: korvane-cli load [--lf] TABLE [TEXT]\n\n"
+         "  load      write the entries of TABLE as definition lines, in value order\n"},
+    };
+    // Words of one language that the other's texts never hold.
+    const std::vector<const char*> frenchWords = {"Fichier", "Ligne", "valeur", "dépasse", "le nom", "quartets", "écrit",
+                                       "termine", "affiche"};
+    const std::vector<const char*> englishWords = {"File", "Line", "value", "exceeds", "the name", "nibbles", "write",
+                                        "print", "usage:"};
+    const std::vector<const char*> frenchEnvironments = {"", "LANG=C", "LANG=POSIX", "LC_ALL=fr_FR.UTF-8",
+                                              "LANG=fr_CA.UTF-8", "LANGUAGE=fr LANG=en_US.UTF-8"};
+    const std::vector<const char*> englishEnvironments = {"LANG=en_US.UTF-8", "LANGUAGE=en", "LANG=C LANGUAGE=en",
+                                               "LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8 LANGUAGE=en_GB:fr"};
+    for (const Family& f : families) {
+        const CliRun model = Cli(folder, f.arguments, "env -i ");
+        for (const bool english : {false, true}) {
+            for (const char* environment : english ? englishEnvironments : frenchEnvironments) {
+                const CliRun run = Cli(folder, f.arguments, "env -i " + std::string(environment) + " ");
+                const std::string said = run.out + run.err;
+                const std::string what = std::string(f.name) + " under '" + environment + "'";
+                EXPECT_NE(said.find(english ? f.english : f.french), std::string::npos) << what << ":\n" << said;
+                const std::string firstLine = said.substr(0, said.find('\n'));
+                for (const char* word : english ? frenchWords : englishWords)
+                    EXPECT_EQ((f.name == std::string("usage error") ? firstLine : said).find(word), std::string::npos)
+                        << what << " says '" << word << "':\n" << said;
+                EXPECT_EQ(run.status, model.status) << what;
+            }
+        }
+    }
+    // What is written is the same bytes in every language.
+    for (const char* arguments : {"load t.hp", "dump t.hp", "dump --fields t.hp", "info t.hp", "find t.hp A B"}) {
+        const CliRun french = Cli(folder, arguments, "env -i ");
+        const CliRun english = Cli(folder, arguments, "env -i LANG=en_US.UTF-8 ");
+        EXPECT_EQ(english.out, french.out) << arguments;
+        EXPECT_EQ(english.status, french.status) << arguments;
+    }
+    for (const char* language : {"", "LANGUAGE=en "}) {
+        EXPECT_EQ(Cli(folder, std::string("convert big.txt big.hp"), std::string("env -i ") + language).status, 1);
+        EXPECT_EQ(Cli(folder, "convert odd.txt odd-" + std::string(*language ? "en" : "fr") + ".hp",
+                      std::string("env -i ") + language).status, 0);
+    }
+    EXPECT_EQ(ReadFile(folder.Path("odd-en.hp")), ReadFile(folder.Path("odd-fr.hp")));
 }
 
 // The words korvane-cli's help lists: its commands (for no command), or a
