@@ -150,7 +150,7 @@ void BM_ReadTable(benchmark::State& state)
     const std::string& bytes = TableBytes(static_cast<int>(state.range(0)));
     platform::TStringList lines;
     for (auto _ : state) {
-        korvane::ReadTable(bytes, "table.hp", lines);
+        lines = korvane::LoadList(korvane::TableBytes(bytes));
         benchmark::DoNotOptimize(lines.Count());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -174,7 +174,7 @@ void BM_ListStructure(benchmark::State& state)
 {
     const std::string& bytes = TableBytes(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(korvane::ListStructure(bytes, "table.hp").size());
+        benchmark::DoNotOptimize(korvane::ListStructure(korvane::TableBytes(bytes)).size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListStructure)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);

@@ -1,30 +1,11 @@
 // check: what is wrong in table files and definitions texts, one finding a
 // line on standard output as it is found; failures to read go to standard
 // error.
-#include "commands.h"
-#include "Files.h"
-#include "Paths.h"
-#include "operations.h"
+#include "present.h"
 
 #include <utility>
 
 namespace cli {
-
-namespace {
-
-// Checks one file, handing each finding's line to report and calling flush
-// after each piece of input.
-template <class Report, class Flush>
-void CheckFile(const std::string& path, Report&& report, Flush&& flush)
-{
-    On(path, [&] {
-        platform::TReadingFile input(path);
-        korvane::CheckInput(
-            input, [&](const korvane::CheckFinding& f) { report(Shown(path) + korvane::Located(f) + '\n'); }, flush);
-    });
-}
-
-}  // namespace
 
 int RunCheck(const Request& request)
 {
@@ -42,7 +23,11 @@ int RunCheck(const Request& request)
     };
     for (const std::string& path : request.arguments) {
         try {
-            CheckFile(path, report, flush);
+            On(path, [&] {
+                korvane::Check(
+                    korvane::Input::File(path),
+                    [&](const korvane::CheckFinding& f) { report(Shown(path) + korvane::Located(f) + '\n'); }, flush);
+            });
             flush();
         } catch (const Failure& f) {
             flush();

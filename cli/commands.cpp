@@ -1,7 +1,7 @@
 // The one table of korvane-cli's commands: the help, the hints of a usage
 // error, the dispatch and the bash completion's words all follow it. Its
 // texts are French, marked for the catalog; the help gives them to Tr.
-#include "commands.h"
+#include "present.h"
 
 #include "Translate.h"
 

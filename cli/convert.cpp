@@ -1,14 +1,11 @@
 // convert: a definitions text to a table file.
-#include "commands.h"
-#include "fields.h"
-#include "filekind.h"
+#include "present.h"
 #include "Files.h"
 #include "Paths.h"
-#include "operations.h"
+#include "filekind.h"
 #include "tablefile.h"
-#include "textfile.h"
 
-#include <iostream>
+#include <exception>
 
 namespace cli {
 
@@ -38,18 +35,20 @@ int RunConvert(const Request& request)
     RefuseOwnInput(textPath, tablePath);
     if (tablePath != kStandard)
         On(tablePath, [&] { korvane::RefuseOtherKind(tablePath, korvane::FileKind::Table); });
-    const korvane::DefinitionText text = On(textPath, [&] { return korvane::ReadDefinitionText(textPath); });
+    const korvane::Converted converted = On(textPath, [&] { return korvane::Convert(korvane::Input::File(textPath)); });
     // A line that convert reads otherwise than it plainly says is warned
-    // about with its line, or refused under --strict; style alone is not.
+    // about with its line, or refused under --strict.
     const bool strict = request.Has("--strict");
-    const bool quiet = request.Has("--quiet");
-    auto tell = [&](const korvane::Notice& n) {
-        if (strict || !quiet)
-            std::cerr << "korvane-cli: " << Shown(textPath) << korvane::Located(n, strict) << '\n';
-    };
-    const korvane::Converted converted = On(textPath, [&] { return korvane::ConvertText(text, tell); });
+    if (strict || !request.Has("--quiet")) {
+        std::string told;
+        for (const korvane::Notice& n : converted.notices)
+            told += "korvane-cli: " + Shown(textPath) + korvane::Located(n, strict) + '\n';
+        Err(told);
+    }
+    if (converted.refusal)
+        On(textPath, [&] { std::rethrow_exception(converted.refusal); });
     const korvane::ComposedTable& table = converted.table;
-    if (strict && converted.notices > 0)
+    if (strict && !converted.notices.empty())
         throw Failure{tablePath, "Rien n'est écrit (--strict)."};
     On(tablePath, [&] {
         if (tablePath == kStandard) {
@@ -64,7 +63,7 @@ int RunConvert(const Request& request)
         korvane::WriteTable(file, table);
     });
     if (request.Has("--verbose"))
-        std::cerr << korvane::FiguresText(korvane::FiguresOf(table));
+        Err(korvane::FiguresText(korvane::FiguresOf(table)));
     return 0;
 }
 

@@ -1,10 +1,9 @@
 // find: entries by name through their hash bucket, or by value through the
 // value index.
-#include "commands.h"
+#include "present.h"
 #include "controlbytes.h"
 #include "definitionline.h"
 #include "lookup.h"
-#include "operations.h"
 
 namespace cli {
 
@@ -26,8 +25,8 @@ int RunFind(const Request& request)
 {
     const std::string& tablePath = request.arguments[0];
     const std::string* valueText = request.Value("--value");
-    const std::string bytes = ReadTable(tablePath);
-    korvane::TableLookup lookup = On(tablePath, [&] { return korvane::TableLookup(bytes, tablePath); });
+    const korvane::TableBytes table = ReadTable(tablePath);
+    korvane::TableLookup lookup = On(tablePath, [&] { return korvane::TableLookup(table); });
     int status = 0;
     std::vector<std::string> found;
     auto report = [&](const korvane::FindAnswer& answer, const std::string& what) {

@@ -1,11 +1,6 @@
 // load: a table file back to definition lines, in value order.
-#include "commands.h"
+#include "present.h"
 #include "filekind.h"
-#include "operations.h"
-#include "reader.h"
-#include "tablefile.h"
-
-#include <utility>
 
 namespace cli {
 
@@ -17,12 +12,12 @@ int RunLoad(const Request& request)
         RefuseOwnInput(tablePath, textPath);
         On(textPath, [&] { korvane::RefuseOtherKind(textPath, korvane::FileKind::DefinitionText); });
     }
-    const std::string bytes = ReadTable(tablePath);
+    const korvane::TableBytes table = ReadTable(tablePath);
     const char* end = request.Has("--lf") ? "\n" : "\r\n";
-    std::string text = On(tablePath, [&] { return korvane::ReadTableText(bytes, tablePath, end); });
+    // Read before the output is opened, so that a refused table leaves it alone.
+    std::string text = On(tablePath, [&] { return korvane::Load(table, end, false); });
     Write(textPath, [&](bool terminal) {
-        // A terminal is shown the lines escaped, read again as lines: rare enough.
-        return terminal ? korvane::Joined(korvane::ReadTable(bytes, tablePath), end, true) : std::move(text);
+        return terminal ? On(tablePath, [&] { return korvane::Load(table, end, true); }) : std::move(text);
     });
     return 0;
 }

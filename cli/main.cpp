@@ -3,13 +3,11 @@
 // searches it. Every error names its file: "korvane-cli: PATH: message".
 #include "SysUtils.h"
 #include "arguments.h"
-#include "commands.h"
+#include "present.h"
 #include "controlbytes.h"
 #include "messages.h"
-#include "operations.h"
 #include "tableerror.h"
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -34,16 +32,15 @@ int main(int argc, char** argv)
     try {
         request = cli::Parse(arguments);
     } catch (const cli::UsageError& e) {
-        std::cerr << "korvane-cli: " << korvane::EscapeControlText(e.what()) << "\n"
-                  << "Try 'korvane-cli --help'.\n";
+        cli::Err("korvane-cli: " + korvane::EscapeControlText(e.what()) + "\n" + "Try 'korvane-cli --help'.\n");
         return 2;
     }
     if (request.help) {
-        std::cout << cli::HelpText(request.command);
+        cli::Out(cli::HelpText(request.command));
         return 0;
     }
     if (request.version) {
-        std::cout << "korvane-cli " KORVANE_VERSION "\n";
+        cli::Out("korvane-cli " KORVANE_VERSION "\n");
         return 0;
     }
     try {
@@ -52,7 +49,7 @@ int main(int argc, char** argv)
         cli::Say(f.path, f.message);
         return 1;
     } catch (const std::exception& e) {
-        std::cerr << "korvane-cli: " << korvane::EscapeControlText(e.what()) << '\n';
+        cli::Err("korvane-cli: " + korvane::EscapeControlText(e.what()) + '\n');
         return 1;
     }
 }

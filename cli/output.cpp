@@ -1,20 +1,22 @@
-#include "commands.h"
+#include "present.h"
 #include "Files.h"
 #include "Paths.h"
 #include "controlbytes.h"
 #include "layout.h"
-#include "reader.h"
 #include "tablefile.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace cli {
 
 std::string Shown(const std::string& path) { return korvane::EscapeControlText(path); }
 
+void Err(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+void Out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
 void Say(const std::string& path, const std::string& message)
 {
-    std::cerr << "korvane-cli: " << Shown(path) << ": " << message << '\n';
+    Err("korvane-cli: " + Shown(path) + ": " + message + '\n');
 }
 
 bool ToTerminal(const std::string& path)
@@ -43,13 +45,9 @@ void Write(const std::string& path, const std::function<std::string(bool termina
     });
 }
 
-std::string ReadTable(const std::string& path)
+korvane::TableBytes ReadTable(const std::string& path)
 {
-    return On(path, [&] {
-        return path == kStandard
-                   ? platform::ReadStandardInput(static_cast<std::size_t>(korvane::layout::kMaxTableFileSize))
-                   : korvane::ReadTableFile(path);
-    });
+    return On(path, [&] { return korvane::ReadTableInput(korvane::Input::File(path)); });
 }
 
 }  // namespace cli

@@ -1,11 +1,10 @@
 #include "usage.h"
 
-#include "commands.h"
+#include "present.h"
 
 #include "Translate.h"
 
 #include <algorithm>
-#include <iostream>
 
 namespace cli {
 
@@ -317,7 +316,7 @@ void ValidateHelp(const Request& request)
 
 int RunHelp(const Request& request)
 {
-    std::cout << HelpText(request.arguments.empty() ? nullptr : FindCommand(request.arguments[0]));
+    Out(HelpText(request.arguments.empty() ? nullptr : FindCommand(request.arguments[0])));
     return 0;
 }
 

@@ -8,7 +8,7 @@
 #include "fuzz_check.h"
 #include "layout.h"
 #include "lists.h"
-#include "operations.h"
+#include "commands.h"
 #include "tableerror.h"
 #include "verify.h"
 
@@ -141,10 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             read.lines.Add(expected[i], places[i].number, places[i].cut);
         read.nulLine = nulLine;
         read.indented = indented;
-        korvane::ConvertText(read, [&](const korvane::Notice& n) {
+        const korvane::Converted converted = korvane::Convert(read);
+        for (const korvane::Notice& n : converted.notices)
             if (n.kind == korvane::NoticeKind::Misread || n.kind == korvane::NoticeKind::Dropped)
                 told += std::to_string(n.line) + ": " + n.warning + "\n";
-        });
     } catch (const korvane::ETableError&) {
         // a value or name the format cannot hold: the warnings came first
     }

@@ -5,6 +5,7 @@
 #include "fields.h"
 #include "fuzz_check.h"
 #include "reader.h"
+#include "commands.h"
 #include "lists.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t tiled = 0, length = 0;
     bool fieldsRefused = false;
     try {
-        korvane::ListFields(bytes, "damaged.hp", [&](const korvane::TableField& f) {
+        korvane::ListFields(korvane::TableBytes(std::string(bytes)), [&](const korvane::TableField& f) {
             if (f.field == "size")
                 length = std::stoul(f.meaning) + 5;
             FUZZ_CHECK(f.offset == tiled && !f.digits.empty());
@@ -29,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fieldsRefused = true;
     }
     try {
-        korvane::ReadTable(bytes, "damaged.hp", lines);
+        lines = korvane::LoadList(korvane::TableBytes(std::string(bytes)));
     } catch (const korvane::ETableError& e) {
-        FUZZ_CHECK(e.Message() == "Le fichier damaged.hp n'est pas une table de définitions valide");
+        FUZZ_CHECK(e.Message() == korvane::NotATable().Message());
         FUZZ_CHECK(lines.Count() == 1 && lines.Strings(0) == "=EARLIER\tEQU #00001 *" && lines.Objects(0) == 7);
         FUZZ_CHECK(fieldsRefused);
         return 0;

@@ -9,6 +9,7 @@
 #include "reader.h"
 #include "structuredump.h"
 #include "tablelimits.h"
+#include "commands.h"
 #include "lists.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(table.bytes.size() == 8 + static_cast<std::size_t>(table.length / 2) + 1);
 
     platform::TStringList read;
-    korvane::ReadTable(table.bytes, "round-trip.hp", read);
+    read = korvane::LoadList(korvane::TableBytes(table.bytes));
     FUZZ_CHECK(read.Count() == n);
 
     std::vector<std::string> expected, got;
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(expected == got);
 
     // Every table the writer makes can be listed, down to its last record.
-    const std::vector<std::string> listing = korvane::ListStructure(table.bytes, "round-trip.hp");
+    const std::vector<std::string> listing = korvane::ListStructure(korvane::TableBytes(table.bytes));
     FUZZ_CHECK(listing.size() == static_cast<std::size_t>(1 + 8 + 8 + (n / 8 + 1) + n));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "reader.h"
 #include "structuredump.h"
 #include "verify.h"
+#include "commands.h"
 #include "lists.h"
 
 #include <cstdint>
@@ -21,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     if (korvane::VerifyTable(bytes).empty()) {
-        platform::TStringList lines;
-        korvane::ReadTable(bytes, "sound.hp", lines);  // raises if it refuses
-        korvane::ListStructure(bytes, "sound.hp");
-        korvane::TableLookup lookup(bytes, "sound.hp");
+        const korvane::TableBytes table{std::string(bytes)};
+        const platform::TStringList lines = korvane::LoadList(table);  // raises if it refuses
+        korvane::ListStructure(table);
+        korvane::TableLookup lookup(table);
         for (int i = 0; i < lines.Count(); ++i) {
             const std::string name = korvane::DefName(lines.Strings(i));
             const std::uint32_t value = korvane::DefValue(lines.Strings(i));

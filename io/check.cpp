@@ -1,6 +1,6 @@
 // check over one input, opened once: a table field by field, anything else
 // as a text, read only as far as it can still change the findings.
-#include "operations.h"
+#include "commands.h"
 
 #include "reader.h"
 
@@ -22,7 +22,7 @@ void CheckRead(std::string_view head, const std::function<void(const CheckFindin
         return;
     }
     TextCheck check([&](Finding&& f) { report({false, std::move(f)}); });
-    const PieceFeed feed = [&](std::string_view piece) {
+    const platform::TextPiece feed = [&](std::string_view piece) {
         const bool more = check.Feed(piece);
         pieceDone();
         return more;
@@ -37,22 +37,29 @@ void CheckRead(std::string_view head, const std::function<void(const CheckFindin
 
 }  // namespace
 
-void CheckInput(platform::TReadingFile& input, const std::function<void(const CheckFinding&)>& report,
-                const std::function<void()>& pieceDone)
+void Check(const TableBytes& table, const std::function<void(const CheckFinding&)>& report)
 {
-    std::string head = input.ReadUpTo(kCheckHead);
-    CheckRead(head, report, pieceDone, [&](const PieceFeed& feed) {
-        std::string().swap(head);  // the rest costs no memory of its length
-        input.ReadPieces(feed);
-    });
+    if (!StartsAsTable(table.Bytes()))
+        return Check(Input::Memory(table.Bytes()), report);
+    VerifyTable(table, [&](Finding&& f) { report({true, std::move(f)}); });
 }
 
-void CheckBytes(std::string_view bytes, const std::function<void(const CheckFinding&)>& report,
-                const std::function<void()>& pieceDone)
+void Check(const Input& input, const std::function<void(const CheckFinding&)>& report,
+           const std::function<void()>& pieceDone)
 {
-    const std::string_view head = bytes.substr(0, kCheckHead + 1);
-    CheckRead(head, report, pieceDone,
-              [&](const PieceFeed& feed) { platform::ReadPieces(bytes.substr(head.size()), feed); });
+    if (input.bytes) {
+        const std::string_view bytes = *input.bytes;
+        const std::string_view head = bytes.substr(0, kCheckHead + 1);
+        CheckRead(head, report, pieceDone,
+                  [&](const platform::TextPiece& feed) { platform::ReadPieces(bytes.substr(head.size()), feed); });
+        return;
+    }
+    platform::TReadingFile file(input.path);
+    std::string head = file.ReadUpTo(kCheckHead);
+    CheckRead(head, report, pieceDone, [&](const platform::TextPiece& feed) {
+        std::string().swap(head);  // the rest costs no memory of its length
+        file.ReadPieces(feed);
+    });
 }
 
 }  // namespace korvane

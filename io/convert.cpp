@@ -1,6 +1,7 @@
-// convert's reading of a text: its notices, worded where they are found,
-// then the table, or the refusal that stops it; and the window's box of them.
-#include "operations.h"
+// convert: a definitions text read once, the notices of the lines it
+// stores otherwise than they read, then the table, or the refusal that
+// stops it.
+#include "commands.h"
 
 #include "controlbytes.h"
 #include "definitionline.h"
@@ -12,26 +13,24 @@
 
 namespace korvane {
 
-Converted ConvertText(const DefinitionText& text, const std::function<void(const Notice&)>& tell)
+Converted Convert(const DefinitionText& text)
 {
-    if (StartsAsTable(text.start))
-        throw ETableError("Est une table, pas un texte de définitions (load la lit).");
+    Converted converted;
+    if (StartsAsTable(text.start)) {
+        converted.refusal = std::make_exception_ptr(ETableError("Est une table, pas un texte de définitions (load la lit)."));
+        return converted;
+    }
     // The writer notes what the warnings need as it composes, where equal
     // names already meet: a separate check of each line cost convert a
     // millisecond on the largest list (docs/performance.md).
-    Converted converted;
     LineNotes notes;
-    std::exception_ptr refused;
     try {
         converted.table = ComposeTable(text.lines, &notes);
     } catch (const ETableError&) {
-        refused = std::current_exception();  // told after the warnings, as the last word
+        converted.refusal = std::current_exception();  // told after the notices, as the last word
     }
 
-    auto notice = [&](Notice&& n) {
-        ++converted.notices;
-        tell(n);
-    };
+    auto notice = [&](Notice&& n) { converted.notices.push_back(std::move(n)); };
     const FindingSink misread = [&](Finding&& f) { notice({f.where, NoticeKind::Misread, f.message, f.message}); };
     auto nextMisread = notes.misread.begin();
     auto nextRepeated = notes.repeated.begin();
@@ -71,40 +70,29 @@ Converted ConvertText(const DefinitionText& text, const std::function<void(const
     if (text.lines.Count() == 0)
         notice({0, NoticeKind::Empty, "aucune ligne de définition, la table écrite est vide",
                 "aucune ligne de définition"});
-    if (refused)
-        std::rethrow_exception(refused);
     return converted;
 }
 
-std::string WarningsText(const std::string& name, const platform::TStrings& lines, const KeptPlaces& kept)
+Converted Convert(const Input& text)
+{
+    return Convert(text.bytes ? DefinitionTextOf(*text.bytes) : ReadDefinitionText(text.path));
+}
+
+Converted Convert(const platform::TStrings& lines, const KeptPlaces& kept)
 {
     DefinitionText text;
     text.lines.Reserve(static_cast<std::size_t>(lines.Count()));
     for (int i = 0; i < lines.Count(); ++i) {
         const auto at = static_cast<std::size_t>(i);
-        // Lines of a table are numbered as the memo shows them.
-        const LinePlace place = at < kept.places.size() ? kept.places[at] : LinePlace{at + 1, false};
+        // Lines read from a file carry their line in it; those of a table
+        // are numbered as the memo shows them.
+        const std::size_t attached = lines.Objects(i) > 0 ? static_cast<std::size_t>(lines.Objects(i)) : at + 1;
+        const LinePlace place = at < kept.places.size() ? kept.places[at] : LinePlace{attached, false};
         text.lines.Add(lines.Get(i), place.number, place.cut);
     }
     text.nulLine = kept.nulLine;
     text.indented = kept.indented;
-    std::string shown;
-    std::size_t count = 0;
-    try {
-        ConvertText(text, [&](const Notice& n) {
-            if (++count <= kShownWarnings)
-                shown += EscapeControlText(name) + Located(n, false) + "\n";
-        });
-    } catch (const ETableError&) {
-        // refused: the save has said so already
-    }
-    if (count > kShownWarnings) {
-        const std::size_t more = count - kShownWarnings;
-        shown += "… et " + std::to_string(more) + (more == 1 ? " autre avertissement." : " autres avertissements.");
-    }
-    while (!shown.empty() && shown.back() == '\n')
-        shown.pop_back();
-    return shown;
+    return Convert(text);
 }
 
 }  // namespace korvane

@@ -1,5 +1,5 @@
 // find's answers for a name or a value, and the values it takes.
-#include "operations.h"
+#include "commands.h"
 
 #include "definitionline.h"
 #include "lookup.h"

@@ -33,15 +33,6 @@ long ObjectLength(const platform::TStringList& lines)
     return ObjectLength(lines.Lines());
 }
 
-void ReadTable(std::string_view fileBytes, const std::string& path, platform::TStringList& lines)
-{
-    platform::TStringList read;
-    ReadTableLines(
-        fileBytes, path, [&](std::size_t n) { read.Reserve(static_cast<int>(n)); },
-        [&](std::string&& line) { read.Append(std::move(line)); });
-    lines.Swap(read);
-}
-
 void KeepDefinitionLines(std::string_view text, platform::TStringList& lines)
 {
     for (std::string& line : KeepDefinitionLines(text))

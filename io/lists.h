@@ -20,9 +20,6 @@ long ObjectLength(const platform::TStringList& lines);
 // Lines of any other list, copied once.
 ComposedTable ComposeTable(const platform::TStrings& lines);
 
-// Replaces lines with those of the table; leaves them alone when it is refused.
-void ReadTable(std::string_view fileBytes, const std::string& path, platform::TStringList& lines);
-
 // Appends the definition lines of text.
 void KeepDefinitionLines(std::string_view text, platform::TStringList& lines);
 

@@ -1,10 +1,9 @@
 #include "rplkorvane.h"
 
-#include "composer.h"
-#include "layout.h"
-#include "lists.h"
-#include "reader.h"
 #include "tablefile.h"
+
+#include <exception>
+#include <utility>
 
 namespace korvane {
 
@@ -18,33 +17,38 @@ TRPLKorvane::~TRPLKorvane() = default;
 void TRPLKorvane::setListe(const platform::TStrings& lines)
 {
     fliste->Assign(lines);
+    fplaces = {};
 }
 
 void TRPLKorvane::setListe(platform::TStringList&& lines)
 {
     fliste->Swap(lines);
     lines.Clear();
+    fplaces = {};
 }
 
 void TRPLKorvane::setConvert(bool value)
 {
     if (!value)
         return;
-    // Lines read from a file carry their line in it, which a refusal names.
-    std::vector<std::size_t> numbers;
-    for (int i = 0; i < fliste->Count(); ++i)
-        numbers.push_back(fliste->Objects(i) > 0 ? static_cast<std::size_t>(fliste->Objects(i)) : i + 1u);
-    const ComposedTable table = ComposeTable(*fliste, &numbers);
-    WriteTableFile(fFileName, table);
-    fmoyenne = table.moyenne;
+    // Lines read from a file carry their line in it, which a refusal and a
+    // notice name.
+    fnotices.clear();
+    Converted converted = Convert(*fliste, fplaces);
+    if (converted.refusal)
+        std::rethrow_exception(converted.refusal);
+    WriteTableFile(fFileName, converted.table);
+    fmoyenne = converted.table.moyenne;
+    fnotices = std::move(converted.notices);
 }
 
 void TRPLKorvane::setLoad(bool value)
 {
     if (!value)
         return;
-    const std::string bytes = ReadTableFile(fFileName);
-    ReadTable(bytes, fFileName, *fliste);
+    platform::TStringList read = NamingTable(fFileName, [&] { return LoadList(ReadTableInput(Input::File(fFileName))); });
+    fliste->Swap(read);
+    fplaces = {};
 }
 
 }  // namespace korvane

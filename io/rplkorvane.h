@@ -3,9 +3,12 @@
 #pragma once
 
 #include "Classes.h"
+#include "commands.h"
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -28,6 +31,12 @@ public:
     bool load() const { return fload; }
     void setLoad(bool value);
 
+    // Where the lines of liste stood in their file, for the notices of a
+    // convert; none numbers them by their attached line or their place.
+    void setPlaces(KeptPlaces places) { fplaces = std::move(places); }
+    // What the last convert noticed of lines it stored otherwise than they read.
+    const std::vector<Notice>& notices() const { return fnotices; }
+
     const std::string& moyenne() const { return fmoyenne; }
     void setMoyenne(const std::string& value) { fmoyenne = value; }
 
@@ -37,6 +46,8 @@ private:
     bool fconvert;
     bool fload;
     std::string fmoyenne;
+    KeptPlaces fplaces;
+    std::vector<Notice> fnotices;
 };
 
 }  // namespace korvane

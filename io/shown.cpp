@@ -1,5 +1,5 @@
 // How notices, findings and lines are shown after the file's name.
-#include "operations.h"
+#include "commands.h"
 
 #include "controlbytes.h"
 
@@ -44,6 +44,21 @@ std::string Located(const CheckFinding& f)
     if (f.inTable)
         return ": nibble " + std::to_string(f.finding.where) + ": " + message;
     return AtLine(f.finding.where) + ": " + message;
+}
+
+std::string WarningsText(const std::string& name, std::span<const Notice> notices)
+{
+    std::string shown;
+    const std::size_t count = notices.size();
+    for (std::size_t i = 0; i < count && i < kShownWarnings; ++i)
+        shown += EscapeControlText(name) + Located(notices[i], false) + "\n";
+    if (count > kShownWarnings) {
+        const std::size_t more = count - kShownWarnings;
+        shown += "… et " + std::to_string(more) + (more == 1 ? " autre avertissement." : " autres avertissements.");
+    }
+    while (!shown.empty() && shown.back() == '\n')
+        shown.pop_back();
+    return shown;
 }
 
 }  // namespace korvane

@@ -2,20 +2,17 @@
 
 #include "Files.h"
 #include "Paths.h"
+#include "commands.h"
 #include "composer.h"
 #include "layout.h"
 #include "lists.h"
 #include "reader.h"
-#include "structuredump.h"
 
 namespace korvane {
 
-std::string ReadTableFile(const std::string& path)
+ENotATable NotATable(const std::string& path)
 {
-    std::string bytes = platform::ReadFileUpTo(path, layout::kMaxTableFileSize);
-    if (bytes.size() > layout::kMaxTableFileSize)
-        throw NotATable(path);
-    return bytes;
+    return ENotATable("Le fichier " + path + " n'est pas une table de définitions valide");
 }
 
 bool FileStartsAsTable(const std::string& path)
@@ -46,7 +43,7 @@ void WriteTable(platform::TReplacingFile& file, const ComposedTable& table)
 
 platform::TStringList ReadStructure(const std::string& path)
 {
-    return ToList(ListStructure(ReadTableFile(path), path));
+    return NamingTable(path, [&] { return ToList(Dump(ReadTableInput(Input::File(path)))); });
 }
 
 }  // namespace korvane

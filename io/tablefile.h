@@ -1,8 +1,9 @@
-// Table files on disk, for the window and korvane-cli: read for reading
-// only, within a bound, and written whole by replacing the file.
+// Table files on disk, for the window and korvane-cli: written whole by
+// replacing the file, and named in the window's refusals.
 #pragma once
 
 #include "Classes.h"
+#include "tableerror.h"
 
 #include <string>
 
@@ -14,9 +15,20 @@ namespace korvane {
 
 struct ComposedTable;
 
-// Reads a whole table file for reading only; EInOutError on a failing step,
-// ENotATable when it is larger than the largest table.
-std::string ReadTableFile(const std::string& path);
+// The window's refusal of a file that is no table: "Le fichier PATH n'est
+// pas une table de définitions valide".
+ENotATable NotATable(const std::string& path);
+
+// Runs step, naming path in a refusal of the table code.
+template <class F>
+auto NamingTable(const std::string& path, F&& step)
+{
+    try {
+        return step();
+    } catch (const ENotATable&) {
+        throw NotATable(path);
+    }
+}
 
 // True for a regular file whose first bytes begin as every table file does;
 // false for anything else, and for a file that cannot be read, whose

@@ -4,6 +4,7 @@
 #include "controlbytes.h"
 #include "layout.h"
 #include "object.h"
+#include "tablebytes.h"
 
 
 namespace korvane {
@@ -61,9 +62,9 @@ std::string Meaning(std::string_view digits, Reading reading)
 
 }  // namespace
 
-void ListFields(std::string_view fileBytes, const std::string& path, const FieldSink& sink)
+void ListFields(const TableBytes& table, const FieldSink& sink)
 {
-    const TableObject object(fileBytes, path);
+    const TableObject& object = table.Object();
     const std::string_view o = object.Digits();
 
     // Fields are handed on while they lie within the data and, once the
@@ -133,14 +134,14 @@ std::string FieldLine(const TableField& field, bool escapeControls)
     return line + '\n';
 }
 
-TableFigures ReadFigures(std::string_view fileBytes, const std::string& path)
+TableFigures ReadFigures(const TableBytes& table)
 {
-    const TableObject object(fileBytes, path);
+    const TableObject& object = table.Object();
     RefuseAsTheReaderDoes(object);
     TableFigures figures;
     figures.entries = object.Count();
     figures.nibbles = object.Length();
-    figures.bytes = fileBytes.size();
+    figures.bytes = table.Bytes().size();
     figures.buckets = BucketCounts(object);
     return figures;
 }

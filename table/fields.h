@@ -12,6 +12,7 @@
 namespace korvane {
 
 struct ComposedTable;
+class TableBytes;
 
 struct TableField {
     std::size_t offset;       // the nibble of the object where it starts
@@ -24,8 +25,8 @@ using FieldSink = std::function<void(const TableField&)>;
 
 // Hands on the fields of a table file's bytes in order. On bytes that the
 // reader refuses it hands on those it can read, then raises the reader's
-// ENotATable (naming path).
-void ListFields(std::string_view fileBytes, const std::string& path, const FieldSink& sink);
+// ENotATable.
+void ListFields(const TableBytes& table, const FieldSink& sink);
 
 // A field as dump --fields prints it: OFFSET, DIGITS, FIELD and MEANING
 // between TABs, the meaning with each TAB and line break of a name as \x09,
@@ -41,9 +42,9 @@ struct TableFigures {
     std::string buckets;      // entries per bucket, each count after a space (moyenne)
 };
 
-// The figures of a table file's bytes; ENotATable (naming path) where the
+// The figures of a table; ENotATable where the
 // reader refuses them.
-TableFigures ReadFigures(std::string_view fileBytes, const std::string& path);
+TableFigures ReadFigures(const TableBytes& table);
 // Those of a table just composed.
 TableFigures FiguresOf(const ComposedTable& table);
 // "entries: 35\nnibbles: 1554\nbytes: 786\nbuckets: 0 1 ...\n"

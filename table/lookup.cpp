@@ -7,7 +7,7 @@ namespace korvane {
 
 using namespace layout;
 
-TableLookup::TableLookup(std::string_view fileBytes, std::string path) : object_(fileBytes, std::move(path))
+TableLookup::TableLookup(const TableBytes& table) : object_(table.Object())
 {
     object_.RequireReadable();
     length_ = object_.Length();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "object.h"
+#include "tablebytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +21,10 @@ struct TableEntry {
 
 class TableLookup {
 public:
-    // Raises ETableError (naming path) when the bytes cannot be a table, and
-    // later when a list or record it follows leaves the object.
-    TableLookup(std::string_view fileBytes, std::string path);
+    // Raises ETableError when the bytes cannot be a table, and later when a
+    // list or record it follows leaves the object. The table outlives it.
+    explicit TableLookup(const TableBytes& table);
+    TableLookup(TableBytes&&) = delete;
 
     // Every entry of that name, in its bucket list's order.
     std::vector<TableEntry> ByName(std::string_view name);
@@ -37,7 +39,7 @@ private:
     std::size_t RecordAt(std::size_t offsetAt) const;
     TableEntry EntryAt(std::size_t record);
 
-    TableObject object_;
+    const TableObject& object_;
     std::size_t length_ = 0;  // T, within the data
     std::size_t n_ = 0;
     std::size_t recordsRead_ = 0;

@@ -6,12 +6,12 @@ namespace korvane {
 
 using namespace layout;
 
-ENotATable NotATable(const std::string& path)
+ENotATable NotATable()
 {
-    return ENotATable(platform::TrFormat("Le fichier %s n'est pas une table de définitions valide", {path}));
+    return ENotATable(platform::Tr("N'est pas une table de définitions valide."));
 }
 
-TableObject::TableObject(std::string_view fileBytes, std::string path) : path_(std::move(path))
+TableObject::TableObject(std::string_view fileBytes)
 {
     if (fileBytes.size() > kMaxTableFileSize || fileBytes.size() < kFileHeader.size())
         Refuse();
@@ -23,7 +23,7 @@ TableObject::TableObject(std::string_view fileBytes, std::string path) : path_(s
 
 void TableObject::Refuse() const
 {
-    throw NotATable(path_);
+    throw NotATable();
 }
 
 void TableObject::RequireReadable() const

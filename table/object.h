@@ -20,8 +20,8 @@ namespace korvane {
 class TableObject {
 public:
     // Expands the object of a file that holds at least the header and fits
-    // the working text; ENotATable (naming path) otherwise.
-    TableObject(std::string_view fileBytes, std::string path);
+    // the working text; ENotATable otherwise.
+    explicit TableObject(std::string_view fileBytes);
 
     // Every nibble of the data after the header.
     std::string_view Digits() const { return digits_; }
@@ -105,7 +105,6 @@ public:
     }
 
 private:
-    std::string path_;
     std::unique_ptr<char[]> text_;
     std::string_view digits_;
 };

@@ -12,11 +12,11 @@ namespace korvane {
 
 using namespace layout;
 
-std::vector<std::string> ReadTable(std::string_view fileBytes, const std::string& path)
+std::vector<std::string> ReadTable(const TableBytes& table)
 {
     std::vector<std::string> lines;
     ReadTableLines(
-        fileBytes, path, [&](std::size_t n) { lines.reserve(n); },
+        table, [&](std::size_t n) { lines.reserve(n); },
         [&](std::string&& line) { lines.push_back(std::move(line)); });
     return lines;
 }
@@ -57,29 +57,30 @@ private:
 
 }  // namespace
 
-std::string ReadTableText(std::string_view fileBytes, const std::string& path, std::string_view end)
+std::string ReadTableText(const TableBytes& table, std::string_view end)
 {
+    const std::string_view fileBytes = table.Bytes();
     // TableObject's bounds and RequireReadable, on the packed nibbles.
     if (fileBytes.size() > kMaxTableFileSize || fileBytes.size() < kFileHeader.size())
-        throw NotATable(path);
+        throw NotATable();
     const PackedNibbles object(fileBytes.substr(kFileHeader.size()));
     if (object.Size() < kHeaderNibbles || object.Field(kPrologAt, kProlog.size()) != 0x02BEE)
-        throw NotATable(path);
+        throw NotATable();
     const std::size_t length = object.Field(kSizeAt, kSizeWidth) + kSizeAt;
     const std::size_t n = object.Field(kCountAt, kCountWidth);
     const std::size_t index = IndexAt(n), base = RecordBaseAt(n);
     if (length > object.Size() || base > length)
-        throw NotATable(path);
+        throw NotATable();
     // Every record checked whole, and the text's length summed, before a line is written.
     constexpr std::size_t kFixed = 1 + 1 + kValueKeyword.size() + kValueWidth + 2;  // "=", TAB, "EQU #", digits, " *"
     std::size_t size = 0;
     for (std::size_t c = 0; c < n; ++c) {
         const std::size_t at = base + object.Field(index + kOffsetWidth * c, kOffsetWidth);
         if (at + RecordLength(0) > length)
-            throw NotATable(path);
+            throw NotATable();
         const std::size_t nameLength = object.Field(at + kValueWidth, kNameLengthWidth);
         if (at + RecordLength(nameLength) > length)
-            throw NotATable(path);
+            throw NotATable();
         size += kFixed + nameLength + end.size();
     }
     std::string text(size, '\0');

@@ -3,6 +3,7 @@
 
 #include "definitionline.h"
 #include "object.h"
+#include "tablebytes.h"
 #include "tableerror.h"
 
 #include <string>
@@ -11,17 +12,17 @@
 
 namespace korvane {
 
-// The definition lines of a table file's bytes, in value order; raises
-// ENotATable (naming path) when the bytes are not a readable table.
-std::vector<std::string> ReadTable(std::string_view fileBytes, const std::string& path);
+// The definition lines of a table, in value order; raises ENotATable when
+// the bytes are not a readable table.
+std::vector<std::string> ReadTable(const TableBytes& table);
 
 // The same lines handed to add(line) as they are read, after reserve(n); on
 // a refusal some may have been handed on already. A template, so that a
 // list of another kind is filled with no copy of a line.
 template <class Reserve, class Add>
-void ReadTableLines(std::string_view fileBytes, const std::string& path, Reserve&& reserve, Add&& add)
+void ReadTableLines(const TableBytes& table, Reserve&& reserve, Add&& add)
 {
-    const TableObject object(fileBytes, path);
+    const TableObject& object = table.Object();
     object.RequireReadable();
     reserve(object.Count());
     std::string name;
@@ -34,7 +35,7 @@ void ReadTableLines(std::string_view fileBytes, const std::string& path, Reserve
 // The same lines, each followed by end, in one string sized once, read
 // straight from the packed bytes: no expanded object and no string per
 // line (docs/performance.md). Refuses what ReadTable refuses.
-std::string ReadTableText(std::string_view fileBytes, const std::string& path, std::string_view end);
+std::string ReadTableText(const TableBytes& table, std::string_view end);
 
 // True when bytes begin as every table file does ("HPHP48-").
 bool StartsAsTable(std::string_view bytes);

@@ -16,9 +16,9 @@ constexpr int kPerLine = 8;
 
 }  // namespace
 
-std::vector<std::string> ListStructure(std::string_view fileBytes, const std::string& path)
+std::vector<std::string> ListStructure(const TableBytes& table)
 {
-    const TableObject object(fileBytes, path);
+    const TableObject& object = table.Object();
     const std::string_view text = object.Digits();
     const std::size_t count = object.Data();
     // Every read is checked against the data before it is made.

@@ -2,6 +2,7 @@
 // bucket lists, value index and records, one text line each.
 #pragma once
 
+#include "tablebytes.h"
 #include "tableerror.h"
 
 #include <string>
@@ -10,8 +11,8 @@
 
 namespace korvane {
 
-// The listing of a table file's bytes, a line per listing line; raises
-// ETableError (naming path) when the bytes cannot be listed.
-std::vector<std::string> ListStructure(std::string_view fileBytes, const std::string& path);
+// The listing of a table, a line per listing line; raises ETableError
+// when the bytes cannot be listed.
+std::vector<std::string> ListStructure(const TableBytes& table);
 
 }  // namespace korvane

@@ -19,7 +19,8 @@ public:
     using ETableError::ETableError;
 };
 
-// "Le fichier %s n'est pas une table de définitions valide"
-ENotATable NotATable(const std::string& path);
+// What the table code raises for bytes that are no table; the file's name
+// is the caller's to add.
+ENotATable NotATable();
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include "layout.h"
 #include "order.h"
 #include "object.h"
+#include "tablebytes.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +31,7 @@ enum Kind {
 
 class Verifier {
 public:
-    explicit Verifier(std::string_view bytes) : bytes_(bytes) {}
+    explicit Verifier(std::string_view bytes, const TableBytes* table = nullptr) : bytes_(bytes), table_(table) {}
 
     // In the order of the object, as one would read them in a dump. There
     // is at most one finding of each kind, so they are sorted before they
@@ -57,6 +58,7 @@ private:
     void VerifyObject(const TableObject& object);
 
     std::string_view bytes_;
+    const TableBytes* table_ = nullptr;  // whose object is expanded once, when given
     std::array<bool, kKinds> seen_{};
     std::vector<Finding> findings_;
 };
@@ -77,7 +79,10 @@ void Verifier::Verify()
                                       {Number(layout::kMaxTableFileSize)}));
         return;
     }
-    VerifyObject(TableObject(bytes_, std::string()));
+    if (table_)
+        VerifyObject(table_->Object());
+    else
+        VerifyObject(TableObject(bytes_));
 }
 
 void Verifier::VerifyObject(const TableObject& object)
@@ -242,6 +247,12 @@ void Verifier::VerifyObject(const TableObject& object)
 void VerifyTable(std::string_view fileBytes, const FindingSink& sink)
 {
     Verifier(fileBytes).Run(sink);
+}
+
+void VerifyTable(const TableBytes& table, const FindingSink& sink)
+{
+    Verifier verifier(table.Bytes(), &table);
+    verifier.Run(sink);
 }
 
 std::vector<Finding> VerifyTable(std::string_view fileBytes)

@@ -21,6 +21,8 @@
 
 namespace korvane {
 
+class TableBytes;
+
 // What a finding means for convert.
 enum class FindingKind {
     Refused,  // the format cannot hold it: convert refuses the text
@@ -42,6 +44,8 @@ using FindingSink = std::function<void(Finding&&)>;
 // order of the object; none for a sound table. Reads nothing outside the
 // bytes.
 void VerifyTable(std::string_view fileBytes, const FindingSink& sink);
+// The same of a table read already, whose object it expands only once.
+void VerifyTable(const TableBytes& table, const FindingSink& sink);
 std::vector<Finding> VerifyTable(std::string_view fileBytes);
 
 // The findings of a kept line whose entry is not what it plainly says,

@@ -4,7 +4,7 @@
 #include "Paths.h"
 #include "FKorvane_form.h"
 #include "filekind.h"
-#include "operations.h"
+#include "commands.h"
 #include "tableerror.h"
 #include "tablefile.h"
 #include "textfile.h"
@@ -94,7 +94,7 @@ void TForm1::Button1Click()
     }
     // Written as it is; what convert would warn of, the window tells too.
     if (!source_.empty()) {
-        const std::string warnings = korvane::WarningsText(source_, RPLKorvane1->liste(), kept_);
+        const std::string warnings = korvane::WarningsText(source_, RPLKorvane1->notices());
         if (!warnings.empty())
             platform::Application()->ShowWarning(warnings);
     }
@@ -143,8 +143,8 @@ void TForm1::OpenTextFile(const std::string& path)
     platform::TMemo::CheckFits(length);
     Memo1->Lines().Assign(lines);
     RPLKorvane1->setListe(std::move(lines));
+    RPLKorvane1->setPlaces(std::move(kept));
     source_ = path;
-    kept_ = std::move(kept);
 }
 
 void TForm1::LoadTableFile(const std::string& path)
@@ -152,7 +152,6 @@ void TForm1::LoadTableFile(const std::string& path)
     CheckOpenable(path, Access::Read);
     RPLKorvane1->setFileName(path);
     source_.clear();  // liste is emptied first, whatever follows
-    kept_ = {};
     RPLKorvane1->setLoad(true);
     Memo1->Lines().Assign(RPLKorvane1->liste());
     source_ = path;

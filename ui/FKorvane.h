@@ -4,7 +4,6 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "rplkorvane.h"
-#include "textfile.h"
 #include "StdCtrls.h"
 
 #include <string>
@@ -43,9 +42,8 @@ public:
     void OpenCommandLine(const std::vector<std::string>& arguments);
 
 private:
-    // The file liste was last filled from, and where its lines stood in it,
-    // for the words of convert's warnings and refusals.
+    // The file liste was last filled from, for the words of convert's
+    // warnings and refusals.
     std::string source_;
-    korvane::KeptPlaces kept_;
 };
 

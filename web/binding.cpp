@@ -11,7 +11,7 @@
 #include "lists.h"
 #include "lookup.h"
 #include "messages.h"
-#include "operations.h"
+#include "commands.h"
 #include "reader.h"
 #include "structuredump.h"
 #include "tablefile.h"
@@ -122,13 +122,6 @@ val Lines(const std::vector<std::string>& lines)
     return out;
 }
 
-// Lines to be shown: control bytes as \xHH, and a name's UTF-8 characters
-// whole, since the page shows text as UTF-8.
-std::string ShownLines(const std::vector<std::string>& lines)
-{
-    return korvane::Joined(lines, "\n", true);
-}
-
 std::string Shown(const std::string& name) { return korvane::EscapeControlText(name); }
 
 // The message korvane-cli gives for a failure.
@@ -137,45 +130,32 @@ std::string Refusal(const std::string& name, const platform::Exception& e)
     return Shown(name) + ": " + korvane::FailureText(e, korvane::Teller::Line);
 }
 
-// The table opened last: its bytes as find reads them, and its lookup,
-// built once, or why there is none.
+// The table opened last, read and expanded once, and its lookup, or why
+// there is none.
 struct OpenedTable {
+    explicit OpenedTable(std::string shownName) : name(std::move(shownName)) {}
     std::string name;
-    std::string bytes;
-    std::optional<korvane::TableLookup> lookup;
+    korvane::TableBytes table;
+    std::optional<korvane::TableLookup> lookup;  // refers to table
     std::string refusal;
 };
-OpenedTable opened;
-
-void Keep(const std::string& name, std::string bytes)
-{
-    opened = OpenedTable{name, std::move(bytes), std::nullopt, {}};
-    try {
-        // As find reads a table file: no more than the largest table.
-        if (opened.bytes.size() > korvane::layout::kMaxTableFileSize)
-            throw korvane::NotATable(kInput);
-        opened.lookup.emplace(opened.bytes, kInput);
-    } catch (const platform::Exception& e) {
-        opened.refusal = Refusal(name, e);
-    }
-}
+std::unique_ptr<OpenedTable> opened;
 
 // convert: a warning for each line it stores otherwise than the line
-// plainly says (check's findings of that kind), then the table or the error
-// that stops it.
+// plainly says, then the table or the error that stops it.
 val Convert(const std::string& name)
 {
     const Input input = TakeInput();
     std::vector<std::string> messages;
     val result = val::object();
     try {
-        const korvane::DefinitionText text = TextOf(input);
-        const korvane::ComposedTable table =
-            korvane::ConvertText(text, [&](const korvane::Notice& n) {
-                messages.push_back(Shown(name) + korvane::Located(n, false));
-            }).table;
-        result.set("table", Bytes(table.bytes));
-        result.set("figures", korvane::FiguresText(korvane::FiguresOf(table)));
+        const korvane::Converted converted = korvane::Convert(TextOf(input));
+        for (const korvane::Notice& n : converted.notices)
+            messages.push_back(Shown(name) + korvane::Located(n, false));
+        if (converted.refusal)
+            std::rethrow_exception(converted.refusal);
+        result.set("table", Bytes(converted.table.bytes));
+        result.set("figures", korvane::FiguresText(korvane::FiguresOf(converted.table)));
     } catch (const platform::Exception& e) {
         messages.push_back(Refusal(name, e));
         result.set("failed", true);
@@ -184,73 +164,82 @@ val Convert(const std::string& name)
     return result;
 }
 
+// The input as the commands take it: its bytes, or the file at kInput.
+korvane::Input CommandInput(const Input& input)
+{
+    return input.whole ? korvane::Input::Memory(input.View()) : korvane::Input::File(kInput);
+}
+
 // check's findings: a file that begins as a table is checked as one, any
 // other as a text, read past its first bytes when they are not all of it.
-std::vector<std::string> Check(const std::string& name, const Input& input)
+// A table read already is checked through its object, expanded once for
+// every view; one past the largest table, which was not kept, as a file.
+std::vector<std::string> Check(const std::string& name, const Input& input, const korvane::TableBytes& table)
 {
     std::vector<std::string> findings;
     const auto found = [&](const korvane::CheckFinding& f) { findings.push_back(Shown(name) + korvane::Located(f)); };
-    if (input.whole) {
-        korvane::CheckBytes(input.View(), found, [] {});
-    } else {
-        platform::TReadingFile file(kInput);
-        korvane::CheckInput(file, found, [] {});
-    }
+    if (korvane::StartsAsTable(table.Bytes()))
+        korvane::Check(table, found);
+    else
+        korvane::Check(CommandInput(input), found);
     return findings;
 }
 
 // A table: check's findings, its lines as load writes them and as they are
-// shown, its listing, its figures and its fields.
+// shown, its listing, its figures and its fields, all of the one table
+// read and expanded once, which stays for its finds.
 val OpenTable(const std::string& name)
 {
     const Input input = TakeInput();
     // No find answers from the table before, whatever stops this one.
-    opened = OpenedTable{name, {}, std::nullopt, {}};
+    opened = std::make_unique<OpenedTable>(name);
     val result = val::object();
-    std::string bytes;
     try {
-        // As check reads it: one byte past the largest table, which check
-        // reports and the reader and the listing refuse.
-        bytes = input.whole ? std::string(input.View().substr(0, korvane::kCheckHead + 1))
-                            : platform::ReadFileUpTo(kInput, korvane::kCheckHead);
+        opened->table = korvane::ReadTableInput(CommandInput(input));
+    } catch (const korvane::ENotATable&) {
+        // More than the largest table: check says so; the rest refuses it.
     } catch (const platform::Exception& e) {
         result.set("error", Refusal(name, e));
-        opened.refusal = Refusal(name, e);
+        opened->refusal = Refusal(name, e);
         return result;
     }
-    result.set("findings", Lines(Check(name, input)));
+    const korvane::TableBytes& table = opened->table;
+    result.set("findings", Lines(Check(name, input, table)));
     try {
-        std::vector<std::string> lines = korvane::ReadTable(bytes, kInput);
-        result.set("shownText", Bytes(ShownLines(lines)));
+        result.set("shownText", Bytes(korvane::Load(table, "\n", true)));
         // As Save Text File writes them.
-        result.set("text", Bytes(korvane::ToList(std::move(lines)).Text()));
+        result.set("text", Bytes(korvane::LoadList(table).Text()));
     } catch (const platform::Exception& e) {
         result.set("error", Refusal(name, e));
     }
     // dump reads what load does not, so either may refuse alone.
     try {
-        result.set("listing", Bytes(ShownLines(korvane::ListStructure(bytes, kInput))));
+        result.set("listing", Bytes(korvane::Joined(korvane::Dump(table), "\n", true)));
     } catch (const platform::Exception& e) {
         result.set("listingError", Refusal(name, e));
     }
     try {
-        const korvane::TableFigures figures = korvane::ReadFigures(bytes, kInput);
+        const korvane::TableFigures figures = korvane::Info(table);
         result.set("figures", korvane::FiguresText(figures));
         result.set("buckets", figures.buckets);
     } catch (const platform::Exception&) {
         // load's error says it already.
     }
     // Field by field, as far as the fields can be read.
-    std::string fields;
-    try {
-        korvane::ListFields(bytes, kInput, [&](const korvane::TableField& f) {
-            fields += korvane::FieldLine(f, true);
-        });
-    } catch (const platform::Exception& e) {
-        result.set("fieldsError", Refusal(name, e));
+    const korvane::FieldLines fields = korvane::Fields(table, true);
+    if (fields.refusal) {
+        try {
+            std::rethrow_exception(fields.refusal);
+        } catch (const platform::Exception& e) {
+            result.set("fieldsError", Refusal(name, e));
+        }
     }
-    result.set("fields", Bytes(fields));
-    Keep(name, std::move(bytes));
+    result.set("fields", Bytes(fields.lines));
+    try {
+        opened->lookup.emplace(table);
+    } catch (const platform::Exception& e) {
+        opened->refusal = Refusal(name, e);
+    }
     return result;
 }
 
@@ -259,11 +248,11 @@ val OpenTable(const std::string& name)
 val Find(const std::string& query, bool byValue)
 {
     val result = val::object();
-    if (!opened.lookup) {
-        result.set("error", opened.refusal);
+    if (!opened || !opened->lookup) {
+        result.set("error", opened ? opened->refusal : std::string());
         return result;
     }
-    const std::string& name = opened.name;
+    const std::string& name = opened->name;
     try {
         korvane::FindAnswer answer;
         if (byValue) {
@@ -273,14 +262,14 @@ val Find(const std::string& query, bool byValue)
                 result.set("error", Shown(korvane::NotAValue(query)));
                 return result;
             }
-            answer = korvane::FindByValue(*opened.lookup, *value);
+            answer = korvane::FindByValue(*opened->lookup, *value);
         } else {
-            answer = korvane::FindByName(*opened.lookup, query);
+            answer = korvane::FindByName(*opened->lookup, query);
         }
         if (answer.missing)
             result.set("error", Shown(name) + ": " + korvane::ShownName(query) + ": " + answer.missing);
         else
-            result.set("found", Bytes(ShownLines(answer.lines)));
+            result.set("found", Bytes(korvane::Joined(answer.lines, "\n", true)));
     } catch (const platform::Exception& e) {
         result.set("error", Refusal(name, e));
     }

@@ -6,7 +6,7 @@
 #include "tablefile.h"
 #include "textfile.h"
 #include "lists.h"
-#include "operations.h"
+#include "commands.h"
 
 #include <gtest/gtest.h>
 

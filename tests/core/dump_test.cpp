@@ -20,7 +20,7 @@ namespace {
 
 std::vector<std::string> Listing(const std::string& bytes)
 {
-    return ListStructure(bytes, "t.hp");
+    return ListStructure(korvane::TableBytes(bytes));
 }
 
 std::string Repeat(const std::string& s, int count)
@@ -110,10 +110,10 @@ TEST(StructureDump, RefusesWhatCannotBeListed)
     };
     for (const Case& c : cases) {
         try {
-            ListStructure(c.bytes, "t.hp");
+            ListStructure(korvane::TableBytes(c.bytes));
             ADD_FAILURE() << c.what;
         } catch (const ETableError& e) {
-            EXPECT_EQ(e.Message(), "Le fichier t.hp n'est pas une table de définitions valide") << c.what;
+            EXPECT_EQ(e.Message(), korvane::NotATable().Message()) << c.what;
         }
     }
 }

@@ -2,6 +2,7 @@
 // with the positions check reports, a damaged table lists what can be read
 // before the reader's refusal, and the figures read from a file are those
 // convert gives for it.
+#include "commands.h"
 #include "composer.h"
 #include "fields.h"
 #include "reader.h"
@@ -30,7 +31,7 @@ Listed ListOf(const std::string& bytes)
 {
     Listed listed;
     try {
-        ListFields(bytes, "t.hp", [&](const TableField& f) {
+        ListFields(korvane::TableBytes(bytes), [&](const TableField& f) {
             listed.owned.emplace_back(f.digits);
             listed.fields.push_back(f);
         });
@@ -113,7 +114,7 @@ TEST(ListFields, TilesEveryTableTheReaderTakesAndRefusesTheRest)
         platform::TStringList lines;
         bool readerRefuses = false;
         try {
-            ReadTable(bytes, "t.hp", lines);
+            lines = LoadList(TableBytes(bytes));
         } catch (const ENotATable&) {
             readerRefuses = true;
         }
@@ -148,14 +149,14 @@ TEST(ReadFigures, GivesWhatConvertGivesForTheTableItWrote)
         Lines({}), Lines({"=A\tEQU #1 *"}), Lines({"=DUP\tEQU #3188 *", "=SWAP\tEQU #3223 *", "=", "=DUP\tEQU #1"})};
     for (const platform::TStringList& lines : tables) {
         const ComposedTable table = ComposeTable(lines);
-        EXPECT_EQ(FiguresText(ReadFigures(table.bytes, "t.hp")), FiguresText(FiguresOf(table))) << lines.Text();
+        EXPECT_EQ(FiguresText(ReadFigures(korvane::TableBytes(table.bytes))), FiguresText(FiguresOf(table))) << lines.Text();
     }
-    const TableFigures one = ReadFigures(TableFrom({"=A\tEQU #1 *"}), "t.hp");
+    const TableFigures one = ReadFigures(korvane::TableBytes(TableFrom({"=A\tEQU #1 *"})));
     std::string buckets;
     for (int b = 0; b < 64; ++b)
         buckets += b == 13 ? " 1" : " 0";
     EXPECT_EQ(FiguresText(one), "entries: 1\nnibbles: 612\nbytes: 315\nbuckets:" + buckets + "\n");
-    EXPECT_THROW(ReadFigures("HPHP48-S", "t.hp"), ENotATable);
+    EXPECT_THROW(ReadFigures(korvane::TableBytes("HPHP48-S")), ENotATable);
 }
 
 // dump --fields and the page print a field as one line of four columns,

@@ -2,11 +2,14 @@
 #include "layout.h"
 #include "lookup.h"
 #include "Files.h"
-#include "operations.h"
+#include "commands.h"
 #include "support.h"
 #include "tableerror.h"
 
 #include <gtest/gtest.h>
+
+#include <exception>
+#include <functional>
 
 #include <fcntl.h>
 #include <random>
@@ -21,12 +24,25 @@ using korvane::TextCheck;
 
 namespace {
 
+// convert's notices told one by one, then its refusal raised, as korvane-cli
+// tells them.
+korvane::Converted ConvertTold(const korvane::DefinitionText& text,
+                               const std::function<void(const korvane::Notice&)>& tell)
+{
+    korvane::Converted c = korvane::Convert(text);
+    for (const korvane::Notice& n : c.notices)
+        tell(n);
+    if (c.refusal)
+        std::rethrow_exception(c.refusal);
+    return c;
+}
+
 std::vector<korvane::Notice> NoticesOf(const std::string& text, korvane::Converted* converted = nullptr)
 {
     ScratchFolder folder;
     WriteFile(folder.Path("t.txt"), text);
     std::vector<korvane::Notice> notices;
-    korvane::Converted c = korvane::ConvertText(korvane::ReadDefinitionText(folder.Path("t.txt")),
+    korvane::Converted c = ConvertTold(korvane::ReadDefinitionText(folder.Path("t.txt")),
                                                 [&](const korvane::Notice& n) { notices.push_back(n); });
     if (converted)
         *converted = std::move(c);
@@ -63,7 +79,20 @@ TEST(Operations, ConvertTellsEachNoticeWithItsLineAndKind)
         for (const korvane::Notice& n : notices)
             got.emplace_back(n.line, n.kind);
         EXPECT_EQ(got, c.notices) << c.text.substr(0, 40);
-        EXPECT_EQ(converted.notices, c.notices.size());
+        EXPECT_EQ(converted.notices.size(), c.notices.size());
+
+        // The window converts the lines it kept of the file, with where they
+        // stood: it tells each notice as korvane-cli does, from one compose.
+        ScratchFolder folder;
+        WriteFile(folder.Path("t.txt"), c.text);
+        korvane::KeptPlaces kept;
+        const platform::TStringList lines =
+            korvane::ReadDefinitionFile(folder.Path("t.txt"), nullptr, SIZE_MAX, &kept);
+        const korvane::Converted window = korvane::Convert(lines, kept);
+        ASSERT_EQ(window.notices.size(), notices.size()) << c.text.substr(0, 40);
+        for (std::size_t i = 0; i < notices.size(); ++i)
+            EXPECT_EQ(korvane::Located(window.notices[i], false), korvane::Located(notices[i], false));
+        EXPECT_EQ(window.table.bytes, converted.table.bytes);
     }
     const std::vector<korvane::Notice> empty = NoticesOf("");
     ASSERT_EQ(empty.size(), 1u);
@@ -113,7 +142,7 @@ TEST(Operations, ConvertWarnsOfWhatCheckFindsMisread)
         std::string told;
         bool refused = false;
         try {
-            korvane::ConvertText(korvane::ReadDefinitionText(folder.Path("t.txt")), [&](const korvane::Notice& notice) {
+            ConvertTold(korvane::ReadDefinitionText(folder.Path("t.txt")), [&](const korvane::Notice& notice) {
                 if (notice.line > 0)
                     told += std::to_string(notice.line) + ": " + notice.warning + "\n";
             });
@@ -159,11 +188,8 @@ TEST(Operations, CheckReadsOneInputOnlyAsFarAsItMatters)
         ::dup2(fd, STDIN_FILENO);
         ::close(fd);
         std::vector<std::string> found;
-        {
-            platform::TReadingFile input("-");
-            korvane::CheckInput(input, [&](const korvane::CheckFinding& f) { found.push_back(korvane::Located(f)); },
-                                [] {});
-        }
+        korvane::Check(korvane::Input::File("-"),
+                       [&](const korvane::CheckFinding& f) { found.push_back(korvane::Located(f)); });
         const off_t read = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
         ::dup2(saved, STDIN_FILENO);
         ::close(saved);
@@ -245,11 +271,8 @@ TEST(Operations, BytesInMemoryReadAsTheirFile)
                       fromFile)
                 << c.what << ", in pieces of " << size;
         }
-        EXPECT_EQ(CheckRead([&](const auto& report) { korvane::CheckBytes(c.bytes, report, [] {}); }),
-                  CheckRead([&](const auto& report) {
-                      platform::TReadingFile input(path);
-                      korvane::CheckInput(input, report, [] {});
-                  }))
+        EXPECT_EQ(CheckRead([&](const auto& report) { korvane::Check(korvane::Input::Memory(c.bytes), report); }),
+                  CheckRead([&](const auto& report) { korvane::Check(korvane::Input::File(path), report); }))
             << c.what;
     }
 }
@@ -263,7 +286,8 @@ TEST(Operations, ValuesAndLookups)
         EXPECT_EQ(korvane::ParseValue(text), value) << text;
 
     const std::string bytes = TableFrom({"=A\tEQU #5 *", "=B\tEQU #5 *"});
-    korvane::TableLookup lookup(bytes, "t.hp");
+    const korvane::TableBytes table(bytes);
+    korvane::TableLookup lookup(table);
     EXPECT_EQ(korvane::FindByValue(lookup, 5).lines.size(), 2u);
     EXPECT_EQ(korvane::FindByName(lookup, "A").missing, nullptr);
     EXPECT_STREQ(korvane::FindByName(lookup, "C").missing, "Aucune entrée de ce nom.");

@@ -105,7 +105,8 @@ TEST(VerifyTable, EveryTableTheWriterMakesIsSoundAndFindsEachEntry)
         }
         ASSERT_EQ(expected, "") << lines.Text();
         ASSERT_FALSE(empty || again) << lines.Text();
-        TableLookup lookup(bytes, "t.hp");
+        const TableBytes lookupTable(bytes);
+    TableLookup lookup(lookupTable);
         for (int i = 0; i < lines.Count(); ++i) {
             const std::string name = DefName(lines.Strings(i));
             const std::uint32_t value = DefValue(lines.Strings(i));
@@ -296,7 +297,8 @@ TEST(TableLookup, ByNameReadsOnlyTheRecordsOfItsBucket)
             count += layout::BucketOf(DefName(lines.Strings(i))) == layout::BucketOf("N7");
         return count;
     }();
-    TableLookup lookup(bytes, "t.hp");
+    const TableBytes lookupTable(bytes);
+    TableLookup lookup(lookupTable);
     const std::vector<TableEntry> found = lookup.ByName("N7");
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].value + found[1].value, 7u + 0xFFFFF);
@@ -304,7 +306,8 @@ TEST(TableLookup, ByNameReadsOnlyTheRecordsOfItsBucket)
     EXPECT_LT(inBucket, 100);
 
     // Three entries of each value below 1000: a binary search, then the three.
-    TableLookup byValue(bytes, "t.hp");
+    const TableBytes byValueTable(bytes);
+    TableLookup byValue(byValueTable);
     EXPECT_EQ(byValue.ByValue(500).size(), 3u);
     EXPECT_LE(byValue.RecordsRead(), 12u + 4u);
     EXPECT_TRUE(byValue.ByValue(1000).empty());
@@ -317,9 +320,11 @@ TEST(TableLookup, RefusesWhatLeavesTheObject)
     std::string nibbles = ObjectNibbles(good);
     nibbles.replace(layout::SlotAt(13), 4, "FFFF");  // bucket 13's list starts far past the end
     const std::string bad = FromNibbles(good.substr(0, 8), nibbles);
-    TableLookup lookup(bad, "bad.hp");
+    const TableBytes lookupTable(bad);
+    TableLookup lookup(lookupTable);
     EXPECT_THROW(lookup.ByName("A"), ETableError);
-    EXPECT_THROW(TableLookup("short", "s.hp"), ETableError);
+    const TableBytes tooShort("short");
+    EXPECT_THROW(TableLookup{tooShort}, ETableError);
 }
 
 TEST(DefinitionFilter, GivesEachKeptLineItsNumberInTheTextWhateverThePieces)

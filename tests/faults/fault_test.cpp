@@ -275,7 +275,7 @@ protected:
         Spit(inputTable, newTable);
         newText = lines.Text();
         platform::TStringList loaded;
-        korvane::ReadTable(newTable, inputTable, loaded);
+        loaded = korvane::LoadList(korvane::TableBytes(newTable));
         loadedText = loaded.Text();  // value order, as load gives it
 
         std::get<0>(GetParam()).setUp(scene);
@@ -551,7 +551,7 @@ int Reap(pid_t pid)
 
 std::string DumpText(const std::string& bytes)
 {
-    const platform::TStringList listing = korvane::ToList(korvane::ListStructure(bytes, ""));
+    const platform::TStringList listing = korvane::ToList(korvane::ListStructure(korvane::TableBytes(bytes)));
     std::string text;
     for (int i = 0; i < listing.Count(); ++i)
         text += listing.Strings(i) + "\n";

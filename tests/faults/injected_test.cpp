@@ -122,7 +122,7 @@ struct Inputs {
     Inputs()
     {
         platform::TStringList lines;
-        korvane::ReadTable(table, "input.hp", lines);
+        lines = korvane::LoadList(korvane::TableBytes(table));
         loaded = lines.Text();
     }
 };

@@ -7,6 +7,8 @@
 #include "composer.h"
 #include "lists.h"
 #include "reader.h"
+#include "commands.h"
+#include "tablefile.h"
 #include "tableerror.h"
 #include "textfile.h"
 
@@ -107,7 +109,7 @@ protected:
         tablePath = root + "/input.hp";
         Spit(tablePath, table);
         platform::TStringList loaded;
-        korvane::ReadTable(table, tablePath, loaded);
+        loaded = korvane::LoadList(korvane::TableBytes(table));
         loadedText = loaded.Text();
     }
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "definitiontext.h"
 #include "reader.h"
 #include "rplkorvane.h"
+#include "tablefile.h"
 #include "textfile.h"
 #include "lists.h"
 
@@ -307,7 +308,7 @@ protected:
         Spit(inputTable, newTable);
         newText = lines.Text();
         platform::TStringList loaded;
-        korvane::ReadTable(newTable, U8(inputTable), loaded);
+        loaded = korvane::LoadList(korvane::TableBytes(newTable));
         loadedText = loaded.Text();
         scene.textTarget = std::get<1>(GetParam()) == Path::CliLoad;
         std::get<0>(GetParam()).setUp(scene);
@@ -467,7 +468,7 @@ TEST(SymbolicLinks, ASaveReplacesTheFileALinkLeadsTo)
     const std::string table = korvane::ComposeTable(lines).bytes;
     Spit(input, table);
     platform::TStringList loaded;
-    korvane::ReadTable(table, U8(input), loaded);
+    loaded = korvane::LoadList(korvane::TableBytes(table));
 
     struct Save { const char* name; std::function<std::string(const std::string&)> run; std::string written; };
     const Save saves[] = {
@@ -566,7 +567,7 @@ TEST_F(UnicodeNames, CommandLineTakesThemFromTheWideCommandLine)
     const CliRun load = Cli(scratch.Root(), {"load", table, back});
     ASSERT_EQ(load.status, 0u) << load.err;
     platform::TStringList loaded;
-    korvane::ReadTable(Slurp(FromU8(table)), table, loaded);
+    loaded = korvane::LoadList(korvane::TableBytes(Slurp(FromU8(table))));
     EXPECT_EQ(Slurp(FromU8(back)), loaded.Text());
     EXPECT_EQ(Names(), (std::vector<std::string>{u8s(u8"défs.txt"), u8s(u8"table 日本.hp"), u8s(u8"é.txt")}));
 

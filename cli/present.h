@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SysUtils.h"
+#include "commands.h"
 #include "usage.h"
 
 #include <functional>
@@ -10,7 +11,7 @@
 
 namespace cli {
 
-inline constexpr const char* kStandard = "-";
+using korvane::kStandard;
 
 // A failure of one file: its path and what went wrong with it.
 struct Failure {
@@ -36,6 +37,10 @@ void RefuseOwnInput(const std::string& input, const std::string& output);
 std::string Shown(const std::string& path);
 // "korvane-cli: PATH: message" on standard error.
 void Say(const std::string& path, const std::string& message);
+// Text on standard error, or standard output for help, as it is: stdio,
+// which glibc has ready, where iostream would be set up for it.
+void Err(const std::string& text);
+void Out(const std::string& text);
 
 // Inside a catch: raises what is being handled as a Failure of path, in
 // the window's words or, where they cannot tell, what the path names.
@@ -59,7 +64,7 @@ void Write(const std::string& path, const std::string& bytes);
 // The same with the bytes made once the output is open, knowing whether it
 // is a terminal, which is asked of what was opened, not of its name.
 void Write(const std::string& path, const std::function<std::string(bool terminal)>& compose);
-// A table file's bytes, or standard input's, up to one byte past the largest.
-std::string ReadTable(const std::string& path);
+// A table file, or standard input, read once.
+korvane::TableBytes ReadTable(const std::string& path);
 
 }  // namespace cli
