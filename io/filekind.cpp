@@ -1,5 +1,7 @@
 #include "filekind.h"
 
+#include "Translate.h"
+
 #include "reader.h"
 
 #include "Files.h"
@@ -19,11 +21,6 @@ bool HasDefinitionLine(std::string_view bytes)
     return false;
 }
 
-const char* Refused(FileKind found)
-{
-    return found == FileKind::Table ? "une table : aucun texte n'est écrit par-dessus"
-                                    : "un texte de définitions : aucune table n'est écrite par-dessus";
-}
 
 }  // namespace
 
@@ -41,7 +38,13 @@ FileKind KindOfFile(const std::string& path)
 }
 
 EOtherKindError::EOtherKindError(const std::string& path, FileKind found)
-    : Exception("Le fichier " + path + " est " + Refused(found)), found_(found) {}
+    : Exception(found == FileKind::Table
+                    ? platform::TrFormat("Le fichier %s est une table : aucun texte n'est écrit par-dessus", {path})
+                    : platform::TrFormat(
+                          "Le fichier %s est un texte de définitions : aucune table n'est écrite par-dessus", {path})),
+      found_(found)
+{
+}
 
 void RefuseOtherKind(const std::string& path, FileKind writing)
 {
@@ -52,7 +55,8 @@ void RefuseOtherKind(const std::string& path, FileKind writing)
 
 std::string OtherKindText(FileKind found)
 {
-    return std::string("Est ") + Refused(found) + ".";
+    return found == FileKind::Table ? platform::Tr("Est une table : aucun texte n'est écrit par-dessus.")
+                                    : platform::Tr("Est un texte de définitions : aucune table n'est écrite par-dessus.");
 }
 
 }  // namespace korvane

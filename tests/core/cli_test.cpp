@@ -744,9 +744,9 @@ TEST(CommandLine, CheckAndConvertReadOneWay)
         {"convert --strict spaced.txt s.hp", 0, "", ""},
         {"check indented.txt", 1, "indented.txt:2: " + indented + "\n", ""},
         {"convert indented.txt i.hp", 0, "", Said("indented.txt:2", "Avertissement : " + indented)},
-        {"check twice.hp", 1, "twice.hp: nibble " + std::to_string(second) + ": le nom A est déjà celui de "
+        {"check twice.hp", 1, "twice.hp: quartet " + std::to_string(second) + ": le nom A est déjà celui de "
                                "l'enregistrement du quartet " + std::to_string(first) + "\n", ""},
-        {"check empty.hp", 1, "empty.hp: nibble " + std::to_string(korvane::layout::RecordBaseAt(1) + 1) +
+        {"check empty.hp", 1, "empty.hp: quartet " + std::to_string(korvane::layout::RecordBaseAt(1) + 1) +
                                ": le nom de l'enregistrement qui commence ici est vide\n", ""},
         {"check sound.hp", 0, "", ""},
     };
@@ -843,7 +843,7 @@ TEST(CommandLine, CheckReportsEachFindingWithItsPlace)
     const CliRun bad2 = Cli(folder, "check bad.hp good.hp bad.txt missing.txt");
     EXPECT_EQ(bad2.status, 1);
     EXPECT_EQ(bad2.out.substr(0, bad2.out.find('\n') + 1),
-              "bad.hp: nibble 10: le marqueur est 3 au lieu de 2\n");
+              "bad.hp: quartet 10: le marqueur est 3 au lieu de 2\n");
     EXPECT_NE(bad2.out.find("bad.txt:3: le nom A est déjà défini ligne 1\n"), std::string::npos) << bad2.out;
     EXPECT_EQ(bad2.out.find("good"), std::string::npos);
     EXPECT_EQ(bad2.err, Said("missing.txt", "Fichier introuvable."));
@@ -1006,7 +1006,7 @@ TEST(CommandLine, DumpFieldsTilesTheObjectAndStopsWhereTheReaderDoes)
     std::string damaged = table;
     damaged[8 + 5] = static_cast<char>(damaged[8 + 5] ^ 0x01);  // the marker, nibble 10, becomes 3
     WriteFile(folder.Path("damaged.hp"), damaged);
-    EXPECT_EQ(Cli(folder, "check damaged.hp").out, "damaged.hp: nibble 10: le marqueur est 3 au lieu de 2\n");
+    EXPECT_EQ(Cli(folder, "check damaged.hp").out, "damaged.hp: quartet 10: le marqueur est 3 au lieu de 2\n");
     EXPECT_NE(Cli(folder, "dump --fields damaged.hp").out.find("\n10\t3\tmarker\t3\n"), std::string::npos);
 
     // Cut inside the records: the fields before the cut, then the refusal.
