@@ -540,15 +540,18 @@ std::string Roff(const std::string& word)
     return out;
 }
 
-// The bash completion and the manual page hold what the table of commands
-// holds, as the help lists it: every command and each command's options.
+// The bash completion and the manual pages, English and French, hold what
+// the table of commands holds, as the help lists it: every command and each
+// command's options.
 TEST(CommandLine, CompletionAndManualHoldWhatTheHelpLists)
 {
     ScratchFolder folder;
-    const std::string manual = ReadFile(KORVANE_MANUAL);
-    ASSERT_FALSE(manual.empty());
-    // A TAB would show as blanks: the manual writes it out.
-    EXPECT_EQ(manual.find('\t'), std::string::npos);
+    const std::vector<std::string> manuals = {ReadFile(KORVANE_MANUAL), ReadFile(KORVANE_MANUAL_FR)};
+    for (const std::string& manual : manuals) {
+        ASSERT_FALSE(manual.empty());
+        // A TAB would show as blanks: the manual writes it out.
+        EXPECT_EQ(manual.find('\t'), std::string::npos);
+    }
     std::set<std::string> commands = Listed(folder, "");
     ASSERT_TRUE(commands.count("convert") && commands.count("help")) << commands.size();
     EXPECT_EQ(Offered(folder, {"help", ""}), commands);
@@ -558,9 +561,11 @@ TEST(CommandLine, CompletionAndManualHoldWhatTheHelpLists)
         const std::set<std::string> options = Listed(folder, command);
         EXPECT_TRUE(options.count("--help") && options.count("--")) << command;
         EXPECT_EQ(Offered(folder, {command, "-"}), options) << command;
-        EXPECT_NE(manual.find(".B korvane-cli " + command), std::string::npos) << command;
-        for (const std::string& option : options)
-            EXPECT_NE(manual.find(Roff(option)), std::string::npos) << command << ' ' << option;
+        for (const std::string& manual : manuals) {
+            EXPECT_NE(manual.find(".B korvane-cli " + command), std::string::npos) << command;
+            for (const std::string& option : options)
+                EXPECT_NE(manual.find(Roff(option)), std::string::npos) << command << ' ' << option;
+        }
     }
 }
 

@@ -95,10 +95,15 @@ TEST(Language, TheCatalogIsSortedAndWhole)
             EXPECT_LT(std::strcmp(kEntries[i - 1].french, kEntries[i].french), 0)
                 << kEntries[i - 1].french << " / " << kEntries[i].french;
     }
-    // The first, the last, and a text with a line break, found by their French.
+    // Every entry found by its French, the first and the last among them;
+    // the texts of several lines keep their breaks.
     const Speaking english(Language::English);
-    EXPECT_STREQ(platform::Tr(kEntries[0].french), kEntries[0].english);
-    EXPECT_STREQ(platform::Tr(kEntries[kCount - 1].french), kEntries[kCount - 1].english);
+    std::size_t broken = 0;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        EXPECT_STREQ(platform::Tr(kEntries[i].french), kEntries[i].english);
+        broken += std::strchr(kEntries[i].english, '\n') != nullptr;
+    }
+    EXPECT_GT(broken, 0u);
 }
 
 TEST(Language, TrGivesTheEnglishOrTheFrenchItself)

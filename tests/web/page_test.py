@@ -642,6 +642,18 @@ def check_languages(work, downloads):
         page.driver.get(site)
         WebDriverWait(page.driver, WAIT).until(lambda d: page.status() in ("Ready.", "Prêt."))
         expect("a browser that asks for German", page.status(), "Ready.")
+        # The browser's list of languages as the page reads it: the first
+        # French or English one decides, others alone are English, none French.
+        for languages, wanted in (([], "Prêt."), (["de", "fr-CA", "en"], "Prêt."), (["es", "en-GB", "fr"], "Ready."),
+                                  (["de", "it"], "Ready."), (["FR_be"], "Prêt.")):
+            script = page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+                "Object.defineProperty(navigator, 'languages', {get: () => %s});"
+                "Object.defineProperty(navigator, 'language', {get: () => %s});")
+                % (json.dumps(languages), json.dumps(languages[0] if languages else ""))})
+            page.driver.get(site)
+            WebDriverWait(page.driver, WAIT).until(lambda d: page.status() in ("Ready.", "Prêt."))
+            expect("a browser that asks for %s" % languages, page.status(), wanted)
+            page.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
     finally:
         page.close()
 
