@@ -431,11 +431,21 @@ TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
         {"text findings", "check odd.txt",
          "odd.txt:1: le nom est vide\nodd.txt:2: pas de « EQU # » : la valeur lue est 0\n",
          "odd.txt:1: the name is empty\nodd.txt:2: no 'EQU #': the value read is 0\n"},
-        {"table finding", "check short.hp", "l'objet n'a que 4 quartets, moins que ses champs fixes\n",
-         "the object has only 4 nibbles, fewer than its fixed fields\n"},
-        // The usage error's first line; the hint after it is main.cpp's.
-        {"usage error", "load --lf=1 t.hp", "korvane-cli: load: --lf ne prend pas de valeur\n",
-         "korvane-cli: load: --lf takes no value\n"},
+        {"table finding", "check short.hp", "short.hp: quartet 0: l'objet n'a que 4 quartets, moins que ses champs fixes\n",
+         "short.hp: nibble 0: the object has only 4 nibbles, fewer than its fixed fields\n"},
+        {"warning", "convert odd.txt odd.hp", "korvane-cli: odd.txt:1: Avertissement : le nom est vide\n",
+         "korvane-cli: odd.txt:1: Warning: the name is empty\n"},
+        {"other kind", "convert big.txt odd.txt",
+         "korvane-cli: odd.txt: Est un texte de définitions : aucune table n'est écrite par-dessus.\n",
+         "korvane-cli: odd.txt: Is a definitions text: no table is written over it.\n"},
+        {"find's answer", "find t.hp NOPE", "korvane-cli: t.hp: NOPE: Aucune entrée de ce nom.\n",
+         "korvane-cli: t.hp: NOPE: No entry of that name.\n"},
+        {"usage error", "load --lf=1 t.hp",
+         "korvane-cli: load: --lf ne prend pas de valeur\nEssayez « korvane-cli --help ».\n",
+         "korvane-cli: load: --lf takes no value\nTry 'korvane-cli --help'.\n"},
+        {"value error", "find --value '#XYZ' t.hp",
+         "korvane-cli: find: « #XYZ » n'est pas une valeur hexadécimale telle que « #2C5 »\n",
+         "korvane-cli: find: '#XYZ' is not a hexadecimal value such as '#2C5'\n"},
         {"help", "help load",
          "usage : korvane-cli load [--lf] TABLE [TEXTE]\n\n"
          "  load      écrit en lignes de définition les entrées de TABLE, par valeur\n",
@@ -443,10 +453,10 @@ TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
          "  load      write the entries of TABLE as definition lines, in value order\n"},
     };
     // Words of one language that the other's texts never hold.
-    const std::vector<const char*> frenchWords = {"Fichier", "Ligne", "valeur", "dépasse", "le nom", "quartets", "écrit",
-                                       "termine", "affiche"};
-    const std::vector<const char*> englishWords = {"File", "Line", "value", "exceeds", "the name", "nibbles", "write",
-                                        "print", "usage:"};
+    const std::vector<const char*> frenchWords = {"Fichier", "Ligne", "valeur", "dépasse", "le nom", "quartet", "écrit",
+                                       "termine", "affiche", "Avertissement", "Aucune", "Essayez", "par-dessus"};
+    const std::vector<const char*> englishWords = {"File", "Line", "value", "exceeds", "the name", "nibble", "write",
+                                        "print", "usage:", "Warning", "No entry", "Try", "written over"};
     const std::vector<const char*> frenchEnvironments = {"", "LANG=C", "LANG=POSIX", "LC_ALL=fr_FR.UTF-8",
                                               "LANG=fr_CA.UTF-8", "LANGUAGE=fr LANG=en_US.UTF-8"};
     const std::vector<const char*> englishEnvironments = {"LANG=en_US.UTF-8", "LANGUAGE=en", "LANG=C LANGUAGE=en",
@@ -459,10 +469,8 @@ TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
                 const std::string said = run.out + run.err;
                 const std::string what = std::string(f.name) + " under '" + environment + "'";
                 EXPECT_NE(said.find(english ? f.english : f.french), std::string::npos) << what << ":\n" << said;
-                const std::string firstLine = said.substr(0, said.find('\n'));
                 for (const char* word : english ? frenchWords : englishWords)
-                    EXPECT_EQ((f.name == std::string("usage error") ? firstLine : said).find(word), std::string::npos)
-                        << what << " says '" << word << "':\n" << said;
+                    EXPECT_EQ(said.find(word), std::string::npos) << what << " says '" << word << "':\n" << said;
                 EXPECT_EQ(run.status, model.status) << what;
             }
         }

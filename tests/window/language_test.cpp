@@ -62,6 +62,24 @@ private slots:
             QVERIFY2(!text.contains(word), qPrintable(text));
         QVERIFY2(text.contains(english ? "Line 2: the value #123456 exceeds #FFFFF" : "Ligne 2 : la valeur #123456 dépasse #FFFFF"),
                  qPrintable(text));
+
+        // The box of convert's warnings, once the table is saved.
+        const QString odd = folder.filePath("odd.txt");
+        QFile oddFile(odd);
+        QVERIFY(oddFile.open(QIODevice::WriteOnly));
+        oddFile.write("=A\tEQU #1 *\r\n=NOHASH\tEQU 5 *\r\n");
+        oddFile.close();
+        QCOMPARE(Drive([&] { QTest::mouseClick(form.Button3, Qt::LeftButton); }, {window_testing::Choose(odd)}),
+                 Shown());
+        const Shown warned = Drive([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); },
+                                   {window_testing::Choose(folder.filePath("odd.hp"))});
+        QCOMPARE(warned.modals.size(), 1);
+        const QString warning = warned.modals[0].text;
+        QVERIFY2(warning.endsWith(english ? "odd.txt:2: Warning: no 'EQU #': the value read is 0"
+                                          : "odd.txt:2: Avertissement : pas de « EQU # » : la valeur lue est 0"),
+                 qPrintable(warning));
+        for (const QString& word : english ? QStringList{"Avertissement", "valeur"} : QStringList{"Warning", "value"})
+            QVERIFY2(!warning.contains(word), qPrintable(warning));
     }
 };
 
