@@ -57,7 +57,7 @@ $(SANITIZE_BUILD)/build.ninja:
 
 sanitize: deps-test $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 LANGUAGE= LC_ALL=C.UTF-8 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # make test-windows: cross-builds korvane-cli.exe, Korvane.exe and the core

@@ -1,35 +1,46 @@
 // The one table of korvane-cli's commands: the help, the hints of a usage
-// error, the dispatch and the bash completion's words all follow it.
+// error, the dispatch and the bash completion's words all follow it. Its
+// texts are French, marked for the catalog; the help gives them to Tr.
 #include "present.h"
 
+#include "Translate.h"
+
 namespace cli {
+
+using platform::TrNoop;
 
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands{
-        {"convert", {"convert [-v] [-q] [--strict] TEXT TABLE"},
-         "write the definition lines of TEXT as the table file TABLE",
-         {{"-v", "--verbose", nullptr, "print entries, nibbles, bytes and bucket counts to standard error"},
-          {"-q", "--quiet", nullptr, "print no warning"},
+        {"convert", {TrNoop("convert [-v] [-q] [--strict] TEXTE TABLE")},
+         TrNoop("écrit la table TABLE des lignes de définition de TEXTE"),
+         {{"-v", "--verbose", nullptr,
+           TrNoop("affiche sur la sortie d'erreur les entrées, les quartets, les octets et le compte de chaque seau")},
+          {"-q", "--quiet", nullptr, TrNoop("n'affiche aucun avertissement")},
           {nullptr, "--strict", nullptr,
-           "refuse a text with a line the table would hold otherwise than it reads (each warning an error): "
-           "nothing is written"}},
+           TrNoop("refuse un texte dont une ligne serait gardée dans la table autrement qu'elle ne se lit (chaque "
+                  "avertissement est une erreur) : rien n'est écrit")}},
          2, 2, RunConvert},
-        {"load", {"load [--lf] TABLE [TEXT]"}, "write the entries of TABLE as definition lines, in value order",
-         {{nullptr, "--lf", nullptr, "end lines with LF instead of CR LF"}},
+        {"load", {TrNoop("load [--lf] TABLE [TEXTE]")},
+         TrNoop("écrit en lignes de définition les entrées de TABLE, par valeur"),
+         {{nullptr, "--lf", nullptr, TrNoop("termine les lignes par LF au lieu de CR LF")}},
          1, 2, RunLoad},
-        {"dump", {"dump [--fields] TABLE"}, "list the raw structure of TABLE",
+        {"dump", {TrNoop("dump [--fields] TABLE")}, TrNoop("liste la structure brute de TABLE"),
          {{nullptr, "--fields", nullptr,
-           "one line per field instead: offset in nibbles, digits as stored, field and meaning, between TABs"}},
+           TrNoop("une ligne par champ à la place : sa position en quartets, ses chiffres tels qu'ils sont "
+                  "stockés, le champ et son sens, séparés par des TAB")}},
          1, 1, RunDump},
-        {"check", {"check FILE..."}, "report what is wrong in each table file or definitions text", {},
+        {"check", {TrNoop("check FICHIER...")},
+         TrNoop("signale les défauts de chaque table ou texte de définitions"), {},
          1, kMany, RunCheck},
-        {"find", {"find TABLE NAME...", "find --value '#HEX' TABLE"},
-         "print the entries of TABLE with each NAME, or with the value HEX",
-         {{nullptr, "--value", "'#HEX'", "look up by value instead of by name"}},
+        {"find", {TrNoop("find TABLE NOM..."), TrNoop("find --value '#HEX' TABLE")},
+         TrNoop("affiche les entrées de TABLE de chaque NOM, ou de la valeur HEX"),
+         {{nullptr, "--value", "'#HEX'", TrNoop("cherche par la valeur au lieu du nom")}},
          1, kMany, RunFind, ValidateFind},
-        {"info", {"info TABLE..."}, "print the figures of each TABLE, as convert -v does", {}, 1, kMany, RunInfo},
-        {"help", {"help [COMMAND]"}, "print the synopsis and options of COMMAND, or of every command", {},
+        {"info", {TrNoop("info TABLE...")}, TrNoop("affiche les chiffres de chaque TABLE, comme convert -v"), {},
+         1, kMany, RunInfo},
+        {"help", {TrNoop("help [COMMANDE]")},
+         TrNoop("affiche syntaxe et options de COMMANDE, ou de chaque commande"), {},
          0, 1, RunHelp, ValidateHelp},
     };
     return commands;

@@ -5,6 +5,8 @@
 #include "filekind.h"
 #include "tablefile.h"
 
+#include "Translate.h"
+
 #include <exception>
 
 namespace cli {
@@ -23,7 +25,7 @@ void RefuseOwnInput(const std::string& input, const std::string& output)
 {
     const std::string out = output == kStandard ? platform::StandardOutputPath() : output;
     if (platform::SameFile(InputFile(input), out))
-        throw Failure{output, "Est aussi le fichier lu : rien n'est écrit."};
+        throw Failure{output, platform::Tr("Est aussi le fichier lu : rien n'est écrit.")};
 }
 
 int RunConvert(const Request& request)
@@ -31,7 +33,7 @@ int RunConvert(const Request& request)
     const std::string& textPath = request.arguments[0];
     const std::string& tablePath = request.arguments[1];
     if (tablePath == kStandard && platform::StandardOutputIsTerminal())
-        throw Failure{tablePath, "La sortie standard est un terminal : une table binaire n'y est pas écrite."};
+        throw Failure{tablePath, platform::Tr("La sortie standard est un terminal : une table binaire n'y est pas écrite.")};
     RefuseOwnInput(textPath, tablePath);
     if (tablePath != kStandard)
         On(tablePath, [&] { korvane::RefuseOtherKind(tablePath, korvane::FileKind::Table); });
@@ -49,7 +51,7 @@ int RunConvert(const Request& request)
         On(textPath, [&] { std::rethrow_exception(converted.refusal); });
     const korvane::ComposedTable& table = converted.table;
     if (strict && !converted.notices.empty())
-        throw Failure{tablePath, "Rien n'est écrit (--strict)."};
+        throw Failure{tablePath, platform::Tr("Rien n'est écrit (--strict).")};
     On(tablePath, [&] {
         if (tablePath == kStandard) {
             platform::WriteStandardOutput(table.bytes);
@@ -59,7 +61,7 @@ int RunConvert(const Request& request)
         file.Open();
         // By whatever name: /dev/tty, /dev/stdout, /proc/self/fd/1.
         if (file.IsTerminal())
-            throw Failure{tablePath, "Est un terminal : une table binaire n'y est pas écrite."};
+            throw Failure{tablePath, platform::Tr("Est un terminal : une table binaire n'y est pas écrite.")};
         korvane::WriteTable(file, table);
     });
     if (request.Has("--verbose"))

@@ -5,6 +5,8 @@
 #include "definitionline.h"
 #include "lookup.h"
 
+#include "Translate.h"
+
 namespace cli {
 
 void ValidateFind(const Request& request)
@@ -12,12 +14,12 @@ void ValidateFind(const Request& request)
     const Command& find = *request.command;
     if (const std::string* value = request.Value("--value")) {
         if (request.arguments.size() != 1)
-            throw UsageError("find: --value takes the TABLE alone; usage: korvane-cli " +
-                             std::string(find.synopses.back()));
+            throw UsageError(platform::TrFormat("find: --value ne prend que la TABLE ; usage : korvane-cli %s",
+                                                {platform::Tr(find.synopses.back())}));
         if (!korvane::ParseValue(*value))
             throw UsageError("find: " + korvane::NotAValue(*value));
     } else if (request.arguments.size() < 2) {
-        throw Misused(find, "give NAME... or --value '#HEX'");
+        throw Misused(find, platform::Tr("donnez NOM... ou --value '#HEX'"));
     }
 }
 

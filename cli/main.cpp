@@ -7,6 +7,7 @@
 #include "controlbytes.h"
 #include "messages.h"
 #include "tableerror.h"
+#include "Translate.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
     try {
         request = cli::Parse(arguments);
     } catch (const cli::UsageError& e) {
-        cli::Err("korvane-cli: " + korvane::EscapeControlText(e.what()) + "\n" + "Try 'korvane-cli --help'.\n");
+        cli::Err("korvane-cli: " + korvane::EscapeControlText(e.what()) + "\n" +
+                 platform::Tr("Essayez « korvane-cli --help ».") + "\n");
         return 2;
     }
     if (request.help) {

@@ -2,9 +2,15 @@
 
 #include "present.h"
 
+#include "Translate.h"
+
 #include <algorithm>
 
 namespace cli {
+
+using platform::Tr;
+using platform::TrFormat;
+using platform::TrNoop;
 
 namespace {
 
@@ -40,11 +46,11 @@ std::string Synopsis(const Command& command)
 {
     std::string text;
     for (const char* synopsis : command.synopses)
-        text += (text.empty() ? "" : " | ") + std::string(synopsis);
+        text += (text.empty() ? "" : " | ") + std::string(Tr(synopsis));
     return text;
 }
 
-// The commands that do work, for "a command is required".
+// The commands that do work, for "a command is required": "a, b or c".
 std::string Listed()
 {
     std::vector<std::string> names;
@@ -52,10 +58,11 @@ std::string Listed()
         if (std::string_view(c.name) != "help")
             names.push_back(c.name);
     std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-    return text;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    return names.size() < 2 ? text + names.back() : TrFormat("%1$s ou %2$s", {text, names.back()});
 }
+
 
 std::string UnknownOption(const Command& command, const std::string& spelling)
 {
@@ -66,8 +73,9 @@ std::string UnknownOption(const Command& command, const std::string& spelling)
         spellings.push_back(o.longName);
     }
     spellings.push_back("--help");
-    return std::string(command.name) + ": unknown option '" + spelling + "'; did you mean '" +
-           Nearest(spelling, spellings) + "'?";
+    return std::string(command.name) + ": " +
+           TrFormat("option inconnue « %1$s » ; vouliez-vous dire « %2$s » ?",
+                    {spelling, Nearest(spelling, spellings)});
 }
 
 std::string UnknownCommand(const std::string& name)
@@ -75,7 +83,8 @@ std::string UnknownCommand(const std::string& name)
     std::vector<std::string> names;
     for (const Command& c : Commands())
         names.push_back(c.name);
-    return "unknown command '" + name + "'; did you mean '" + Nearest(name, names) + "'?";
+    return TrFormat("commande inconnue « %1$s » ; vouliez-vous dire « %2$s » ?",
+                    {name, Nearest(name, names)});
 }
 
 std::vector<std::string> Words(const std::string& text)
@@ -116,10 +125,11 @@ std::string Label(const Option& option)
     return label;
 }
 
-const char* const kEndOfOptions = "end of options: what follows are arguments, even if they begin with '-'";
+const char* const kEndOfOptions =
+    TrNoop("fin des options : ce qui suit est argument, même ce qui commence par « - »");
 const char* const kStreams =
-    "A TEXT, TABLE or FILE of '-' is standard input, or standard output for\n"
-    "the file a command writes.\n";
+    TrNoop("Un TEXTE, une TABLE ou un FICHIER « - » est l'entrée standard, ou la sortie\n"
+           "standard pour le fichier qu'une commande écrit.\n");
 
 }  // namespace
 
@@ -154,7 +164,7 @@ const std::string* Request::Value(std::string_view longName) const
 
 UsageError Misused(const Command& command, const std::string& what)
 {
-    return UsageError(std::string(command.name) + ": " + what + "; usage: korvane-cli " + Synopsis(command));
+    return UsageError(TrFormat("%1$s: %2$s ; usage : korvane-cli %3$s", {command.name, what, Synopsis(command)}));
 }
 
 // One walk over the line. A help or version option anywhere before the first
@@ -163,30 +173,33 @@ UsageError Misused(const Command& command, const std::string& what)
 Request Parse(const std::vector<std::string>& arguments)
 {
     if (arguments.empty())
-        throw UsageError("a command is required: " + Listed());
+        throw UsageError(TrFormat("une commande est requise : %s", {Listed()}));
     const std::string& first = arguments[0];
     const Command* command = FindCommand(first);
     Request request;
     request.command = command;
     std::string fault;
     if (first.size() > 1 && first[0] == '-')
-        fault = "unknown option '" + first + "'; did you mean '" + Nearest(first, {"--help", "--version"}) + "'?";
+        fault = TrFormat("option inconnue « %1$s » ; vouliez-vous dire « %2$s » ?",
+                    {first, Nearest(first, {"--help", "--version"})});
     else if (!command)
         fault = UnknownCommand(first);
-    const auto misuse = [&](const Option& option, const std::string& what) {
-        fault = std::string(command->name) + ": " + option.longName + what;
+    // "NAME: " and the fault, which names the option.
+    const auto misuse = [&](const Option& option, const char* frenchTemplate) {
+        fault = std::string(command->name) + ": " +
+                TrFormat(frenchTemplate, {option.longName, option.valueName ? option.valueName : ""});
     };
     const Option* awaiting = nullptr;  // the option whose value is the next word
     const auto take = [&](const Option& option, const std::string* value) {
         if (!option.valueName) {
             if (value)
-                misuse(option, " takes no value");
+                misuse(option, TrNoop("%1$s ne prend pas de valeur"));
             else if (!request.Has(option.longName))  // a flag may come twice: it means the same
                 request.flags.push_back(option.longName);
         } else if (!value) {
             awaiting = &option;
         } else if (request.Value(option.longName)) {
-            misuse(option, " is given more than once");
+            misuse(option, TrNoop("%1$s est donnée plus d'une fois"));
         } else {
             request.values.emplace_back(option.longName, *value);
         }
@@ -242,14 +255,14 @@ Request Parse(const std::vector<std::string>& arguments)
         }
     }
     if (fault.empty() && awaiting)
-        misuse(*awaiting, std::string(" needs ") + awaiting->valueName + " after it");
+        misuse(*awaiting, TrNoop("%2$s doit suivre %1$s"));
     if (!fault.empty())
         throw UsageError(fault);
     const std::size_t count = request.arguments.size();
     if (count < command->least)
-        throw Misused(*command, "missing arguments");
+        throw Misused(*command, Tr("il manque des arguments"));
     if (count > command->most)
-        throw Misused(*command, "too many arguments");
+        throw Misused(*command, Tr("trop d'arguments"));
     if (command->validate)
         command->validate(request);
     return request;
@@ -258,16 +271,20 @@ Request Parse(const std::vector<std::string>& arguments)
 std::string HelpText(const Command* command)
 {
     std::string text;
+    // The synopses one under the other, after "usage: ".
+    const std::string usage = Tr("usage : ");
+    const std::string under(usage.size(), ' ');
     const auto synopses = [&](const Command& c) {
         for (const char* synopsis : c.synopses)
-            text += std::string(text.empty() ? "usage: " : "       ") + "korvane-cli " + synopsis + '\n';
+            text += (text.empty() ? usage : under) + "korvane-cli " + Tr(synopsis) + '\n';
     };
     const auto summary = [&](const Command& c) {
-        text += "  " + std::string(c.name) + std::string(10 - std::string_view(c.name).size(), ' ') + c.summary + '\n';
+        text += "  " + std::string(c.name) + std::string(10 - std::string_view(c.name).size(), ' ') + Tr(c.summary) +
+                '\n';
     };
     const auto options = [&](const Command& c, const std::string& prefix) {
         for (const Option& o : c.options)
-            text += OptionLine(Label(o), prefix + o.help);
+            text += OptionLine(Label(o), prefix + Tr(o.help));
     };
     if (command) {
         synopses(*command);
@@ -275,20 +292,20 @@ std::string HelpText(const Command* command)
         summary(*command);
         text += '\n';
         options(*command, "");
-        text += OptionLine("-h, --help", "print this help");
-        text += OptionLine("--", kEndOfOptions);
+        text += OptionLine("-h, --help", Tr("affiche cette aide"));
+        text += OptionLine("--", Tr(kEndOfOptions));
         return text;
     }
     for (const Command& c : Commands())
         synopses(c);
-    text += "       korvane-cli --help | --version\n\n";
+    text += under + "korvane-cli --help | --version\n\n";
     for (const Command& c : Commands())
         summary(c);
     text += '\n';
     for (const Command& c : Commands())
         options(c, std::string(c.name) + ": ");
-    text += OptionLine("--", kEndOfOptions);
-    return text + '\n' + kStreams;
+    text += OptionLine("--", Tr(kEndOfOptions));
+    return text + '\n' + Tr(kStreams);
 }
 
 void ValidateHelp(const Request& request)

@@ -1,7 +1,8 @@
 // The command line of korvane-cli: the commands it knows, and what a list
 // of arguments asks for. The help, the hints of a usage error, the dispatch and
 // the reading of the options all come from the one table of commands. Usage
-// errors name what was wrong and what was nearest.
+// errors name what was wrong and what was nearest. The table's texts are
+// French, marked with TrNoop; whoever shows one gives it to platform::Tr.
 #pragma once
 
 #include <cstddef>
@@ -21,15 +22,15 @@ struct Option {
     const char* shortName;  // "-v", or null
     const char* longName;   // "--verbose"
     const char* valueName;  // what follows an option that takes a value, else null
-    const char* help;
+    const char* help;       // marked with TrNoop
 };
 
 struct Request;
 
 struct Command {
     const char* name;
-    std::vector<const char*> synopses;  // each after "korvane-cli "
-    const char* summary;
+    std::vector<const char*> synopses;  // each after "korvane-cli ", marked with TrNoop
+    const char* summary;                // marked with TrNoop
     std::vector<Option> options;
     std::size_t least, most;  // arguments
     int (*run)(const Request&);
@@ -64,7 +65,8 @@ Request Parse(const std::vector<std::string>& arguments);
 // The synopsis and options of one command, or of every command when null.
 std::string HelpText(const Command* command);
 
-// "NAME: WHAT; usage: korvane-cli SYNOPSIS", for a command's own rules.
+// "NAME: WHAT; usage: korvane-cli SYNOPSIS", for a command's own rules,
+// what in the process's language already.
 UsageError Misused(const Command& command, const std::string& what);
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 // stores otherwise than they read, then the table, or the refusal that
 // stops it.
 #include "commands.h"
+#include "Translate.h"
 
 #include "controlbytes.h"
 #include "definitionline.h"
@@ -17,7 +18,7 @@ Converted Convert(const DefinitionText& text)
 {
     Converted converted;
     if (StartsAsTable(text.start)) {
-        converted.refusal = std::make_exception_ptr(ETableError("Est une table, pas un texte de définitions (load la lit)."));
+        converted.refusal = std::make_exception_ptr(ETableError(platform::Tr("Est une table, pas un texte de définitions (load la lit).")));
         return converted;
     }
     // The writer notes what the warnings need as it composes, where equal
@@ -50,7 +51,7 @@ Converted Convert(const DefinitionText& text)
             continue;
         const std::size_t number = text.lines[i].number;
         if (isCut) {
-            const std::string cut = "ligne coupée à " + std::to_string(kMaxLineLength) + " caractères";
+            const std::string cut = platform::TrFormat("ligne coupée à %s caractères", {std::to_string(kMaxLineLength)});
             notice({number, NoticeKind::Cut, cut, cut});
         }
         if (isMisread) {
@@ -68,8 +69,8 @@ Converted Convert(const DefinitionText& text)
     if (text.nulLine)
         notice({text.nulLine, NoticeKind::Dropped, NulBeforeTheEnd(), NulBeforeTheEnd()});
     if (text.lines.Count() == 0)
-        notice({0, NoticeKind::Empty, "aucune ligne de définition, la table écrite est vide",
-                "aucune ligne de définition"});
+        notice({0, NoticeKind::Empty, platform::Tr("aucune ligne de définition, la table écrite est vide"),
+                platform::Tr("aucune ligne de définition")});
     return converted;
 }
 

@@ -4,6 +4,7 @@
 #include "reader.h"
 
 #include "Files.h"
+#include "Translate.h"
 
 namespace korvane {
 
@@ -13,7 +14,13 @@ namespace {
 // whether the piece begins a line, and tells whether the next one does.
 bool HasDefinitionLine(std::string_view bytes, bool& lineStart)
 {
-    std::size_t at = lineStart ? 0 : bytes.find_first_of("\r\n");
+    std::size_t at = 0;
+    if (!lineStart) {
+        at = bytes.find_first_of("\r\n");
+        if (at == std::string_view::npos)
+            return false;  // still inside the line the last piece began
+        ++at;
+    }
     while (at < bytes.size()) {
         if (bytes[at] == '=')
             return true;
@@ -24,14 +31,8 @@ bool HasDefinitionLine(std::string_view bytes, bool& lineStart)
         }
         at = next + 1;
     }
-    lineStart = true;
+    lineStart = true;  // the piece ended with a break
     return false;
-}
-
-const char* Refused(FileKind found)
-{
-    return found == FileKind::Table ? "une table : aucun texte n'est écrit par-dessus"
-                                    : "un texte de définitions : aucune table n'est écrite par-dessus";
 }
 
 }  // namespace
@@ -57,7 +58,13 @@ FileKind KindOfFile(const std::string& path)
 }
 
 EOtherKindError::EOtherKindError(const std::string& path, FileKind found)
-    : Exception("Le fichier " + path + " est " + Refused(found)), found_(found) {}
+    : Exception(found == FileKind::Table
+                    ? platform::TrFormat("Le fichier %s est une table : aucun texte n'est écrit par-dessus", {path})
+                    : platform::TrFormat(
+                          "Le fichier %s est un texte de définitions : aucune table n'est écrite par-dessus", {path})),
+      found_(found)
+{
+}
 
 void RefuseOtherKind(const std::string& path, FileKind writing)
 {
@@ -68,7 +75,8 @@ void RefuseOtherKind(const std::string& path, FileKind writing)
 
 std::string OtherKindText(FileKind found)
 {
-    return std::string("Est ") + Refused(found) + ".";
+    return found == FileKind::Table ? platform::Tr("Est une table : aucun texte n'est écrit par-dessus.")
+                                    : platform::Tr("Est un texte de définitions : aucune table n'est écrite par-dessus.");
 }
 
 }  // namespace korvane

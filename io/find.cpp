@@ -1,5 +1,6 @@
 // find's answers for a name or a value, and the values it takes.
 #include "commands.h"
+#include "Translate.h"
 
 #include "definitionline.h"
 #include "lookup.h"
@@ -16,7 +17,7 @@ std::optional<std::uint32_t> ParseValue(const std::string& text)
 
 std::string NotAValue(const std::string& text)
 {
-    return "'" + text + "' is not a hexadecimal value such as '#2C5'";
+    return platform::TrFormat("« %s » n'est pas une valeur hexadécimale telle que « #2C5 »", {text});
 }
 
 namespace {
@@ -35,12 +36,12 @@ FindAnswer Answer(const std::vector<TableEntry>& entries, const char* missing)
 
 FindAnswer FindByName(TableLookup& lookup, const std::string& name)
 {
-    return Answer(lookup.ByName(name), "Aucune entrée de ce nom.");
+    return Answer(lookup.ByName(name), platform::Tr("Aucune entrée de ce nom."));
 }
 
 FindAnswer FindByValue(TableLookup& lookup, std::uint32_t value)
 {
-    return Answer(lookup.ByValue(value), "Aucune entrée de cette valeur.");
+    return Answer(lookup.ByValue(value), platform::Tr("Aucune entrée de cette valeur."));
 }
 
 }  // namespace korvane

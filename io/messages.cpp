@@ -5,6 +5,7 @@
 #include "tableerror.h"
 
 #include "SysUtils.h"
+#include "Translate.h"
 
 namespace korvane {
 
@@ -15,7 +16,7 @@ std::string FailureText(const std::exception& e, Teller teller)
         return platform::DisplayText(e.what());
     // A table the reader refuses is named by the line, not by the reader's words.
     if (dynamic_cast<const ENotATable*>(failure))
-        return "N'est pas une table de définitions valide.";
+        return platform::Tr("N'est pas une table de définitions valide.");
     if (const auto* other = dynamic_cast<const EOtherKindError*>(failure))
         return OtherKindText(other->Found());
     if (dynamic_cast<const ETableError*>(failure))

@@ -1,5 +1,6 @@
 // How notices, findings and lines are shown after the file's name.
 #include "commands.h"
+#include "Translate.h"
 
 #include "controlbytes.h"
 
@@ -35,14 +36,14 @@ std::string Joined(std::span<const std::string> lines, const char* end, bool esc
 
 std::string Located(const Notice& n, bool refused)
 {
-    return AtLine(n.line) + ": " + (refused ? n.error : "Avertissement : " + n.warning);
+    return AtLine(n.line) + ": " + (refused ? n.error : platform::TrFormat("Avertissement : %s", {n.warning}));
 }
 
 std::string Located(const CheckFinding& f)
 {
     const std::string& message = f.finding.message;
     if (f.inTable)
-        return ": nibble " + std::to_string(f.finding.where) + ": " + message;
+        return ": " + platform::TrFormat("quartet %1$s: %2$s", {std::to_string(f.finding.where), message});
     return AtLine(f.finding.where) + ": " + message;
 }
 
@@ -54,7 +55,8 @@ std::string WarningsText(const std::string& name, std::span<const Notice> notice
         shown += EscapeControlText(name) + Located(notices[i], false) + "\n";
     if (count > kShownWarnings) {
         const std::size_t more = count - kShownWarnings;
-        shown += "… et " + std::to_string(more) + (more == 1 ? " autre avertissement." : " autres avertissements.");
+        shown += more == 1 ? platform::Tr("… et 1 autre avertissement.")
+                           : platform::TrFormat("… et %s autres avertissements.", {std::to_string(more)});
     }
     while (!shown.empty() && shown.back() == '\n')
         shown.pop_back();

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Paths.h"
 #include "commands.h"
+#include "Translate.h"
 #include "composer.h"
 #include "layout.h"
 #include "lists.h"
@@ -12,7 +13,7 @@ namespace korvane {
 
 ENotATable NotATable(const std::string& path)
 {
-    return ENotATable("Le fichier " + path + " n'est pas une table de définitions valide");
+    return ENotATable(platform::TrFormat("Le fichier %s n'est pas une table de définitions valide", {path}));
 }
 
 bool FileStartsAsTable(const std::string& path)

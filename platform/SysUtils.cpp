@@ -1,20 +1,22 @@
 #include "SysUtils.h"
 
+#include "Translate.h"
+
 namespace platform {
 
 std::string InOutErrorMessage(int code, int native)
 {
     switch (code) {
-    case iocode::kFileNotFound: return "Fichier introuvable";
-    case iocode::kPathNotFound: return "Nom de fichier incorrect";
-    case iocode::kTooManyOpenFiles: return "Trop de fichiers ouverts";
-    case iocode::kAccessDenied: return "Accès au fichier refusé";
-    case iocode::kWriteProtected: return "Système de fichiers en lecture seule";
-    case iocode::kReadPastEnd: return "Lecture au delà de la fin de fichier";
-    case iocode::kDiskFull: return "Disque plein";
-    case iocode::kInvalidNumericInput: return "Saisie numérique incorrecte";
-    case iocode::kSystemError: return "Erreur E/S : " + SystemErrorText(native);
-    default: return "Erreur E/S " + std::to_string(code);
+    case iocode::kFileNotFound: return Tr("Fichier introuvable");
+    case iocode::kPathNotFound: return Tr("Nom de fichier incorrect");
+    case iocode::kTooManyOpenFiles: return Tr("Trop de fichiers ouverts");
+    case iocode::kAccessDenied: return Tr("Accès au fichier refusé");
+    case iocode::kWriteProtected: return Tr("Système de fichiers en lecture seule");
+    case iocode::kReadPastEnd: return Tr("Lecture au delà de la fin de fichier");
+    case iocode::kDiskFull: return Tr("Disque plein");
+    case iocode::kInvalidNumericInput: return Tr("Saisie numérique incorrecte");
+    case iocode::kSystemError: return TrFormat("Erreur E/S : %s", {SystemErrorText(native)});
+    default: return TrFormat("Erreur E/S %s", {std::to_string(code)});
     }
 }
 
@@ -27,55 +29,39 @@ EFolderCreateError::EFolderCreateError(const std::string& folder, int code)
     : EFolderCreateError(folder, FileFault{code, 0, folder, PathCause::Unknown}) {}
 
 EFolderCreateError::EFolderCreateError(const std::string& folder, const FileFault& why)
-    : EInOutError(why.code, "Ne peut créer de fichier dans le dossier " + folder + " : "
-                                + InOutErrorMessage(why.code, why.native)) {}
-
-namespace {
-
-const char kForeignLink[] = " : il appartient à un autre utilisateur, dans un dossier partagé";
-
-}  // namespace
+    : EInOutError(why.code, TrFormat("Ne peut créer de fichier dans le dossier %1$s : %2$s",
+                                     {folder, InOutErrorMessage(why.code, why.native)})) {}
 
 ELinkRefusedError::ELinkRefusedError(const std::string& path, const std::string& link)
-    : EInOutError(iocode::kAccessDenied, "Ne suit pas le lien symbolique " + link + kForeignLink,
+    : EInOutError(iocode::kAccessDenied,
+                  TrFormat("Ne suit pas le lien symbolique %s : il appartient à un autre utilisateur, dans un "
+                           "dossier partagé", {link}),
                   link == path ? std::optional(FileFault{iocode::kAccessDenied, 0, link, PathCause::ForeignLink})
                                : std::nullopt) {}
 
 ENotRegularFileError::ENotRegularFileError(const std::string& path)
-    : EInOutError(iocode::kAccessDenied, "Ne peut écrire dans " + path + " : ce n'est pas un fichier ordinaire",
+    : EInOutError(iocode::kAccessDenied, TrFormat("Ne peut écrire dans %s : ce n'est pas un fichier ordinaire", {path}),
                   FileFault{iocode::kAccessDenied, 0, path, PathCause::NotRegular}) {}
 
-namespace {
-
-const char kNotSynced[] = "mais son dossier n'est peut-être pas encore sur le disque : ";
-
-}  // namespace
-
 EFolderNotSyncedError::EFolderNotSyncedError(const FileFault& why)
-    : EInOutError(why.code, "Le fichier " + why.path + " est remplacé, " + kNotSynced
-                                + InOutErrorMessage(why.code, why.native),
+    : EInOutError(why.code,
+                  TrFormat("Le fichier %1$s est remplacé, mais son dossier n'est peut-être pas encore sur le "
+                           "disque : %2$s", {why.path, InOutErrorMessage(why.code, why.native)}),
                   FileFault{why.code, why.native, why.path, PathCause::NotSynced}) {}
 
 EFOpenError::EFOpenError(const std::string& path, FileFault why)
-    : EStreamError("Ne peut ouvrir le fichier " + path, std::move(why)) {}
+    : EStreamError(TrFormat("Ne peut ouvrir le fichier %s", {path}), std::move(why)) {}
 
 EFCreateError::EFCreateError(const std::string& path, FileFault why)
-    : EStreamError("Ne peut créer le fichier " + path, std::move(why)) {}
+    : EStreamError(TrFormat("Ne peut créer le fichier %s", {path}), std::move(why)) {}
 
-namespace {
+EWriteError::EWriteError() : EStreamError(Tr("Erreur d'écriture dans le flux")) {}
 
-const char kWriteError[] = "Erreur d'écriture dans le flux";
-const char kReadError[] = "Erreur de lecture du flux";
+EWriteError::EWriteError(FileFault why) : EStreamError(Tr("Erreur d'écriture dans le flux"), std::move(why)) {}
 
-}  // namespace
+EReadError::EReadError() : EStreamError(Tr("Erreur de lecture du flux")) {}
 
-EWriteError::EWriteError() : EStreamError(kWriteError) {}
-
-EWriteError::EWriteError(FileFault why) : EStreamError(kWriteError, std::move(why)) {}
-
-EReadError::EReadError() : EStreamError(kReadError) {}
-
-EReadError::EReadError(FileFault why) : EStreamError(kReadError, std::move(why)) {}
+EReadError::EReadError(FileFault why) : EStreamError(Tr("Erreur de lecture du flux"), std::move(why)) {}
 
 std::string ErrorText(const Exception& e, Detail detail)
 {
@@ -83,15 +69,16 @@ std::string ErrorText(const Exception& e, Detail detail)
     if (detail == Detail::Window || fault == nullptr)
         return e.Message();
     switch (fault->cause) {
-    case PathCause::IsFolder: return "Est un dossier, pas un fichier";
-    case PathCause::MissingFolder: return "Dossier introuvable";
-    case PathCause::FolderDenied: return "Accès au dossier refusé";
+    case PathCause::IsFolder: return Tr("Est un dossier, pas un fichier");
+    case PathCause::MissingFolder: return Tr("Dossier introuvable");
+    case PathCause::FolderDenied: return Tr("Accès au dossier refusé");
     case PathCause::MissingFile: return InOutErrorMessage(iocode::kFileNotFound);
     case PathCause::FileDenied: return InOutErrorMessage(iocode::kAccessDenied);
-    case PathCause::ForeignLink: return std::string("Ne suit pas le lien symbolique") + kForeignLink;
-    case PathCause::NotRegular: return "Est un tube ou une socket, pas un fichier";
+    case PathCause::ForeignLink: return Tr("Ne suit pas le lien symbolique : il appartient à un autre utilisateur, dans un dossier partagé");
+    case PathCause::NotRegular: return Tr("Est un tube ou une socket, pas un fichier");
     case PathCause::NotSynced:
-        return std::string("Fichier remplacé, ") + kNotSynced + InOutErrorMessage(fault->code, fault->native);
+        return TrFormat("Fichier remplacé, mais son dossier n'est peut-être pas encore sur le disque : %s",
+                        {InOutErrorMessage(fault->code, fault->native)});
     case PathCause::Unknown: break;
     }
     return InOutErrorMessage(fault->code, fault->native);

@@ -1,5 +1,6 @@
-// Exceptions of the class library the tool is written against, with its
-// French messages; every failure the user sees is one of these.
+// Exceptions of the class library the tool is written against, with their
+// messages in the process's language (Translate.h); every failure the user
+// sees is one of these.
 #pragma once
 
 #include <optional>

@@ -1,12 +1,14 @@
 #include "object.h"
 
+#include "Translate.h"
+
 namespace korvane {
 
 using namespace layout;
 
 ENotATable NotATable()
 {
-    return ENotATable("N'est pas une table de définitions valide.");
+    return ENotATable(platform::Tr("N'est pas une table de définitions valide."));
 }
 
 TableObject::TableObject(std::string_view fileBytes)

@@ -1,44 +1,41 @@
 #include "tablelimits.h"
 
+#include "Translate.h"
+
 namespace korvane::limits {
 
-namespace {
-
-std::string TableOver(const char* verb)
-{
-    return std::string("la table ") + verb + " " + std::to_string(kMaxObjectNibbles) + " quartets";
-}
-
-}  // namespace
+using platform::TrFormat;
 
 std::string ValueTooLarge(std::uint32_t value)
 {
-    return "la valeur " + layout::HexValue(value) + " dépasse " + layout::HexValue(kMaxValue);
+    return TrFormat("la valeur %1$s dépasse %2$s", {layout::HexValue(value), layout::HexValue(kMaxValue)});
 }
 
 std::string NameTooLong(std::size_t length)
 {
-    return "le nom dépasse " + std::to_string(kMaxNameLength) + " caractères (" + std::to_string(length) + ")";
+    return TrFormat("le nom dépasse %1$s caractères (%2$s)", {std::to_string(kMaxNameLength), std::to_string(length)});
 }
 
 std::string TableTooLong()
 {
-    return TableOver("dépasse");
+    return TrFormat("la table dépasse %s quartets", {std::to_string(kMaxObjectNibbles)});
 }
 
 std::string TableTooLong(std::size_t length)
 {
-    return TableOver("dépasse") + " (" + std::to_string(length) + ")";
+    return TrFormat("la table dépasse %1$s quartets (%2$s)",
+                    {std::to_string(kMaxObjectNibbles), std::to_string(length)});
 }
 
 std::string TableWouldBeTooLong(std::size_t length)
 {
-    return TableOver("dépasserait") + " (" + std::to_string(length) + ")";
+    return TrFormat("la table dépasserait %1$s quartets (%2$s)",
+                    {std::to_string(kMaxObjectNibbles), std::to_string(length)});
 }
 
 std::string OnLine(std::size_t line, const std::string& what)
 {
-    return "Ligne " + std::to_string(line) + " : " + what;
+    return TrFormat("Ligne %1$s : %2$s", {std::to_string(line), what});
 }
 
 std::string Sentence(std::string what)

@@ -3,6 +3,8 @@
 // file is a text at all.
 #include "verify.h"
 
+#include "Translate.h"
+
 #include "controlbytes.h"
 #include "layout.h"
 #include "definitionline.h"
@@ -14,6 +16,8 @@
 namespace korvane {
 
 using namespace layout;
+using platform::Tr;
+using platform::TrFormat;
 
 namespace {
 
@@ -32,7 +36,8 @@ void TextChecker::Check(std::string_view line, LinePlace place)
 {
     auto report = [&](FindingKind kind, std::string message) { sink_({place.number, std::move(message), kind}); };
     if (place.cut)
-        report(FindingKind::Misread, "ligne coupée à " + Number(kMaxLineLength) + " caractères, sa fin est perdue");
+        report(FindingKind::Misread,
+               TrFormat("ligne coupée à %s caractères, sa fin est perdue", {Number(kMaxLineLength)}));
 
     const std::string_view name = NameIn(line);
     const ValueText valueText = ValueTextFrom(line, 0);
@@ -123,7 +128,7 @@ struct TextCheck::State {
             // Its "lines" would be noise.
             binary = true;
             held.clear();
-            NotText("trop de ses premiers octets ne sont pas du texte");
+            NotText(Tr("trop de ses premiers octets ne sont pas du texte"));
             return;
         }
         for (Finding& f : held)
@@ -136,7 +141,7 @@ struct TextCheck::State {
         if (notText)
             return;
         notText = true;
-        sink({0, "ni une table ni un texte de définitions : " + std::string(why), FindingKind::Misread});
+        sink({0, TrFormat("ni une table ni un texte de définitions : %s", {why}), FindingKind::Misread});
     }
 
     FindingSink sink;
@@ -200,7 +205,7 @@ void TextCheck::Finish()
         return;
     s.checker.Finish();
     if (s.lines == 0 && !s.notText)
-        s.sink({0, "aucune ligne de définition : aucune ligne ne commence par « = »", FindingKind::Misread});
+        s.sink({0, Tr("aucune ligne de définition : aucune ligne ne commence par « = »"), FindingKind::Misread});
 }
 
 }  // namespace korvane

@@ -8,6 +8,7 @@
 #include "tableerror.h"
 #include "tablefile.h"
 #include "textfile.h"
+#include "Translate.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void CheckOpenable(const std::string& path, Access access)
         return;
     if (access == Access::Write)
         throw platform::ENotRegularFileError(path);
-    throw platform::EStreamError("Ne peut ouvrir " + path + " : ce n'est pas un fichier ordinaire");
+    throw platform::EStreamError(platform::TrFormat("Ne peut ouvrir %s : ce n'est pas un fichier ordinaire", {path}));
 }
 
 // The file a command line names, as a full path, or nothing. Every argument

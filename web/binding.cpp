@@ -301,3 +301,20 @@ EMSCRIPTEN_BINDINGS(korvane)
     emscripten::function("beginText", &BeginText);
     emscripten::function("feedText", &FeedText);
 }
+
+// The page's language, for the messages of the calls that follow it.
+#include "Language.h"
+
+namespace {
+
+void SetLanguage(bool english)
+{
+    platform::SetLanguage(english ? platform::Language::English : platform::Language::French);
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(korvane_language)
+{
+    emscripten::function("setLanguage", &SetLanguage);
+}

@@ -4,6 +4,16 @@
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
+  const { tr, trFormat } = korvaneWords;
+  korvaneWords.translate(document);
+  for (const language of ['fr', 'en']) {
+    const button = $('language-' + language);
+    button.setAttribute('aria-pressed', String(language === korvaneWords.language));
+    button.addEventListener('click', () => {
+      if (language !== korvaneWords.language)
+        korvaneWords.choose(language);
+    });
+  }
   const status = $('status');
   const decoder = new TextDecoder();
   const shown = (bytes) => (bytes ? decoder.decode(bytes) : '');
@@ -14,7 +24,7 @@
     const source = '(' + korvaneWorker.toString() + ')()';
     worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
   } catch (e) {
-    status.textContent = 'This browser cannot start the table code: ' + e.message;
+    status.textContent = trFormat('Ce navigateur ne peut pas démarrer le code des tables : %s', e.message);
     return;
   }
 
@@ -31,7 +41,7 @@
       return;
     }
     if (event.data.notStarted) {
-      stopped = 'This browser cannot run the table code: ' + event.data.notStarted;
+      stopped = trFormat('Ce navigateur ne peut pas exécuter le code des tables : %s', event.data.notStarted);
       status.textContent = stopped;
       startedCore();
       return;
@@ -42,7 +52,7 @@
   };
   // A worker that died answers nothing more: every call waiting gets its error.
   worker.onerror = (event) => {
-    const error = stopped = 'The table code stopped: ' + event.message;
+    const error = stopped = trFormat("Le code des tables s'est arrêté : %s", event.message);
     status.textContent = error;
     for (const answer of waiting.values())
       answer({ failed: true, error: error });
@@ -53,18 +63,19 @@
   // so. The browser's exception names nothing the user can act on.
   function unreadText(name, reason) {
     if (reason === 'NotFoundError' || reason === 'NotReadableError')
-      return name + ' changed or went away after it was chosen: choose it again.';
-    return 'The browser could not read ' + name + ': choose it again.';
+      return trFormat("%s a changé ou disparu depuis qu'il a été choisi : choisissez-le à nouveau.", name);
+    return trFormat("Le navigateur n'a pas pu lire %s : choisissez-le à nouveau.", name);
   }
   // The worker reads the file itself: the page's thread never holds its
-  // bytes. A find brings no file: it looks in the table opened last.
+  // bytes. A find brings no file: it looks in the table opened last. The
+  // table code answers in the page's language.
   function call(name, file, ...args) {
     return ready.then(() => new Promise((resolve) => {
       if (stopped)
         return resolve({ failed: true, error: stopped });
       const id = nextCall++;
       waiting.set(id, resolve);
-      worker.postMessage({ id: id, call: name, file: file, args: args });
+      worker.postMessage({ id: id, call: name, file: file, args: args, english: korvaneWords.language === 'en' });
     })).then((result) => (result && result.unread
       ? { failed: true, error: unreadText(file.name, result.unread) } : result));
   }
@@ -103,22 +114,22 @@
     const started = performance.now();
     table = null;
     $('save-table').disabled = true;
-    $('save-table').textContent = 'Download the table';
+    $('save-table').textContent = tr('Télécharger la table');
     $('messages').textContent = '';
     $('figures').textContent = '';
-    status.textContent = 'Converting ' + file.name + '…';
+    status.textContent = trFormat('Conversion de %s…', file.name);
     const result = await call('convert', file, file.name);
     if (run !== textRun)
       return;
     const messages = shownLines(result.messages) || result.error || '';
-    $('messages').textContent = messages || 'No warning, no error.';
+    $('messages').textContent = messages || tr('Aucun avertissement, aucune erreur.');
     if (result.failed) {
-      status.textContent = file.name + ': no table written.';
+      status.textContent = trFormat("%s : aucune table n'est écrite.", file.name);
       return;
     }
     table = { bytes: result.table, name: stem(file.name) + '.hp' };
     $('figures').textContent = result.figures;
-    $('save-table').textContent = 'Download ' + table.name;
+    $('save-table').textContent = trFormat('Télécharger %s', table.name);
     $('save-table').disabled = false;
     performance.measure('convert', { start: started });
     // A table chosen since the text was is the one the user wants to see.
@@ -128,7 +139,7 @@
       if (!await openTable(written, true) || run !== textRun)
         return;
     }
-    status.textContent = file.name + ': table ' + table.name + ' ready.';
+    status.textContent = trFormat('%1$s : la table %2$s est prête.', file.name, table.name);
     performance.measure('convert and open', { start: started });
   }
   $('save-table').addEventListener('click', () => {
@@ -147,19 +158,20 @@
     opened = null;
     for (const id of ['save-text', 'find-by-name', 'find-by-value'])
       $(id).disabled = true;
-    $('save-text').textContent = 'Download the text';
+    $('save-text').textContent = tr('Télécharger le texte');
     for (const id of ['table-error', 'found', 'findings', 'table-figures', 'lines', 'listing', 'fields', 'fields-error'])
       $(id).textContent = '';
     $('found-heading').hidden = true;
     korvaneViews.bucketChart($('chart'), []);
     korvaneViews.fieldTable($('fields'), '');
     if (!quiet)
-      status.textContent = 'Reading ' + file.name + '…';
+      status.textContent = trFormat('Lecture de %s…', file.name);
     const result = await call('openTable', file, file.name);
     if (run !== tableRun)
       return false;
     opened = { name: file.name, text: result.text };
-    $('findings').textContent = result.findings ? (shownLines(result.findings) || 'No finding: the table is sound.') : '';
+    $('findings').textContent = result.findings
+      ? (shownLines(result.findings) || tr('Aucun défaut : la table est saine.')) : '';
     $('listing').textContent = result.listingError || shown(result.listing);
     $('table-figures').textContent = result.figures || '';
     const counts = result.buckets ? result.buckets.trim().split(/\s+/).map(Number) : [];
@@ -171,14 +183,14 @@
     if (result.error) {
       $('table-error').textContent = result.error;
       if (!quiet)
-        status.textContent = file.name + ': not read.';
+        status.textContent = trFormat('%s : non lu.', file.name);
       return true;
     }
     $('lines').textContent = shown(result.shownText);
-    $('save-text').textContent = 'Download ' + stem(file.name) + '.txt';
+    $('save-text').textContent = trFormat('Télécharger %s', stem(file.name) + '.txt');
     $('save-text').disabled = false;
     if (!quiet)
-      status.textContent = file.name + ' read.';
+      status.textContent = trFormat('%s est lu.', file.name);
     performance.measure('open', { start: started });
     return true;
   }
@@ -198,7 +210,7 @@
     const result = await call(byValue ? 'findValue' : 'findName', null, query);
     if (run !== tableRun)
       return;  // of a table no longer shown
-    $('found-heading').textContent = byValue ? 'Found by value' : 'Found by name';
+    $('found-heading').textContent = byValue ? tr('Trouvé par valeur') : tr('Trouvé par nom');
     $('found-heading').hidden = false;
     $('found').textContent = query + ': ' + (result.error || shown(result.found));
   });
@@ -234,7 +246,8 @@
     if (!file)
       return;
     $('dropped').textContent = files.length > 1
-      ? 'Took ' + file.name + '; left ' + files.slice(1).map((f) => f.name).join(', ') + ': drop one file at a time.'
+      ? trFormat('Pris %1$s ; laissé %2$s : déposez un fichier à la fois.', file.name,
+        files.slice(1).map((f) => f.name).join(', '))
       : '';
     // Its first bytes are plenty for the table code to tell.
     const isTable = await call('isTable', file.slice(0, 64)) === true;
@@ -250,7 +263,7 @@
     if (stopped)
       return;
     performance.mark('ready');
-    status.textContent = 'Ready.';
+    status.textContent = tr('Prêt.');
     document.body.dataset.ready = 'yes';
   });
 })();

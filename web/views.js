@@ -3,6 +3,7 @@
 // format: the rows and the counts come from the core.
 'use strict';
 const korvaneViews = (function () {
+  const { tr, trFormat } = korvaneWords;
   const svgNS = 'http://www.w3.org/2000/svg';
 
   // Field lines (OFFSET, DIGITS, FIELD and MEANING between TABs, a name's
@@ -37,7 +38,7 @@ const korvaneViews = (function () {
     }
     table.appendChild(widths);
     const header = table.createTHead().insertRow();
-    for (const title of ['Nibble', 'Digits as stored', 'Field', 'Meaning']) {
+    for (const title of [tr('Quartet'), tr('Chiffres stockés'), tr('Champ'), tr('Sens')]) {
       const cell = document.createElement('th');
       cell.scope = 'col';
       cell.textContent = title;
@@ -58,7 +59,7 @@ const korvaneViews = (function () {
     table.appendChild(body);
     container.appendChild(table);
     document.getElementById('fields-shown').textContent =
-      'Fields ' + (first + 1) + ' to ' + end + ' of ' + lines.length;
+      trFormat('Champs %1$s à %2$s sur %3$s', first + 1, end, lines.length);
     document.getElementById('fields-previous').disabled = first === 0;
     document.getElementById('fields-next').disabled = end === lines.length;
   }
@@ -104,10 +105,10 @@ const korvaneViews = (function () {
     const slot = plotWidth / counts.length;
     chart.setAttribute('viewBox', '0 0 ' + width + ' ' + height);
     const total = counts.reduce((a, b) => a + b, 0);
-    chart.appendChild(svg('title', { id: 'chart-title' }, 'Entries per bucket'));
+    chart.appendChild(svg('title', { id: 'chart-title' }, tr('Entrées par seau')));
     chart.appendChild(svg('desc', { id: 'chart-desc' },
-      counts.length + ' buckets holding ' + total + ' entries, from ' + Math.min(...counts) + ' to ' + most +
-      ' in a bucket; the table that follows lists each count.'));
+      trFormat('%1$s seaux tenant %2$s entrées, de %3$s à %4$s par seau ; le tableau qui suit donne chaque compte.',
+        counts.length, total, Math.min(...counts), most)));
     for (let value = 0; value <= ceiling; value += step) {
       const y = base - value / ceiling * plotHeight;
       chart.appendChild(svg('line', { class: 'grid', x1: left, x2: width - right, y1: y, y2: y }));
@@ -118,7 +119,7 @@ const korvaneViews = (function () {
       const bar = svg('rect', {
         class: 'bar', x: left + bucket * slot + slot * 0.15, width: slot * 0.7, y: base - barHeight, height: barHeight,
       });
-      bar.appendChild(svg('title', {}, 'Bucket ' + bucket + ': ' + count));
+      bar.appendChild(svg('title', {}, trFormat('Seau %1$s : %2$s', bucket, count)));
       chart.appendChild(bar);
       const row = list.insertRow();
       const name = document.createElement('th');
@@ -141,11 +142,11 @@ const korvaneViews = (function () {
     chart.appendChild(svg('line', { class: 'axis', x1: left, x2: width - right, y1: base, y2: base }));
     chart.appendChild(svg('line', { class: 'axis', x1: left, x2: left, y1: top, y2: base }));
     chart.appendChild(svg('text', { class: 'axis-label', x: left + plotWidth / 2, y: height - 4, 'text-anchor': 'middle' },
-      'Bucket'));
+      tr('Seau')));
     chart.appendChild(svg('text', {
       class: 'axis-label', x: 0, y: 0, 'text-anchor': 'middle',
       transform: 'translate(12 ' + (top + plotHeight / 2) + ') rotate(-90)',
-    }, 'Entries'));
+    }, tr('Entrées')));
   }
 
   return { fieldTable: fieldTable, bucketChart: bucketChart };

@@ -153,6 +153,8 @@
       // A find brings no file: it looks in the table opened last.
       return (file ? place(module, file, request.call) : Promise.resolve()).then(function () {
         unread = null;
+        // The table code's messages in the page's language.
+        module.setLanguage(Boolean(request.english));
         try {
           var result = module[request.call].apply(null, request.args);
           if (!unread)

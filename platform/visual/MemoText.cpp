@@ -1,5 +1,6 @@
 #include "MemoText.h"
 
+#include "Translate.h"
 #include "controlbytes.h"
 
 #include <algorithm>
@@ -10,11 +11,11 @@ namespace platform {
 void CheckMemoFits(std::size_t length)
 {
     if (length > kMemoCapacity)
-        throw EInvalidOperation("Le texte dépasse la capacité du mémo");
+        throw EInvalidOperation(Tr("Le texte dépasse la capacité du mémo"));
 }
 
 ETextEncodingError::ETextEncodingError(int line)
-    : Exception("Ligne " + std::to_string(line) + " : caractère non représentable dans le fichier")
+    : Exception(TrFormat("Ligne %s : caractère non représentable dans le fichier", {std::to_string(line)}))
 {
 }
 

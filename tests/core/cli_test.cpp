@@ -157,6 +157,9 @@ private:
     int out_ = -1;
 };
 
+// The environment of a test of today's English words, before korvane-cli.
+const char* const kEnglish = "LANGUAGE=en ";
+
 std::string Said(const std::string& path, const std::string& message)
 {
     return "korvane-cli: " + path + ": " + message + "\n";
@@ -343,7 +346,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndTheNearestName)
         {"load --frob -- --help", "korvane-cli: load: unknown option '--frob'; did you mean '--lf'?"},
     };
     for (const Case& c : cases) {
-        const CliRun run = Cli(folder, c.arguments);
+        const CliRun run = Cli(folder, c.arguments, kEnglish);
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
@@ -368,7 +371,7 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
                                         "       korvane-cli info TABLE...\n",
                                         "       korvane-cli help [COMMAND]\n"};
     for (const char* arguments : {"--help", "-h", "help", "frob --help"}) {
-        const CliRun help = Cli(folder, arguments);
+        const CliRun help = Cli(folder, arguments, kEnglish);
         EXPECT_EQ(help.status, 0) << arguments;
         for (const char* line : everyCommand)
             EXPECT_NE(help.out.find(line), std::string::npos) << arguments << ": " << line;
@@ -389,7 +392,7 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
         {"find --value --help", "usage: korvane-cli find TABLE NAME...\n", "\n  --value '#HEX'  look up"},
     };
     for (const Case& c : cases) {
-        const CliRun help = Cli(folder, c.arguments);
+        const CliRun help = Cli(folder, c.arguments, kEnglish);
         EXPECT_EQ(help.status, 0) << c.arguments;
         EXPECT_EQ(help.out.rfind(c.synopsis, 0), 0u) << c.arguments << ":\n" << help.out;
         EXPECT_NE(help.out.find(c.option), std::string::npos) << c.arguments << ":\n" << help.out;
@@ -405,6 +408,86 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
     EXPECT_EQ(Cli(folder, "convert -- -dash.txt '[t,u]'").status, 0);
     EXPECT_EQ(Cli(folder, "find '[t,u]' D").out, "=D\tEQU #00004 *\n");
     EXPECT_EQ(Cli(folder, "check '[]'").err.rfind("korvane-cli: []: ", 0), 0u);
+}
+
+// Every kind of text korvane-cli says (a file's error, a refusal, check's
+// findings, a usage error, the help) in the language the environment asks
+// for, with no word of the other language; the written bytes and the exit
+// status are the same in both. The environments are whole (env -i), as on a
+// machine whose only locale is C.UTF-8: no locale needs to be installed.
+TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
+{
+    ScratchFolder folder;
+    WriteFile(folder.Path("big.txt"), "=OK\tEQU #1 *\n=BIG\tEQU #123456 *\n");
+    WriteFile(folder.Path("odd.txt"), "=\tEQU #5 *\n=NOHASH\tEQU 5 *\n");
+    WriteFile(folder.Path("t.hp"), testing_support::TableFrom({"=A EQU #1", "=B EQU #2"}));
+    WriteFile(folder.Path("short.hp"), "HPHP48-S\xEE\xB2");
+    struct Family { const char* name; const char* arguments; const char* french; const char* english; };
+    const Family families[] = {
+        {"file error", "load missing.hp", "korvane-cli: missing.hp: Fichier introuvable.\n",
+         "korvane-cli: missing.hp: File not found.\n"},
+        {"refusal", "convert big.txt big.hp", "korvane-cli: big.txt: Ligne 2 : la valeur #123456 dépasse #FFFFF.\n",
+         "korvane-cli: big.txt: Line 2: the value #123456 exceeds #FFFFF.\n"},
+        {"text findings", "check odd.txt",
+         "odd.txt:1: le nom est vide\nodd.txt:2: pas de « EQU # » : la valeur lue est 0\n",
+         "odd.txt:1: the name is empty\nodd.txt:2: no 'EQU #': the value read is 0\n"},
+        {"table finding", "check short.hp", "short.hp: quartet 0: l'objet n'a que 4 quartets, moins que ses champs fixes\n",
+         "short.hp: nibble 0: the object has only 4 nibbles, fewer than its fixed fields\n"},
+        {"warning", "convert odd.txt odd.hp", "korvane-cli: odd.txt:1: Avertissement : le nom est vide\n",
+         "korvane-cli: odd.txt:1: Warning: the name is empty\n"},
+        {"other kind", "convert big.txt odd.txt",
+         "korvane-cli: odd.txt: Est un texte de définitions : aucune table n'est écrite par-dessus.\n",
+         "korvane-cli: odd.txt: Is a definitions text: no table is written over it.\n"},
+        {"find's answer", "find t.hp NOPE", "korvane-cli: t.hp: NOPE: Aucune entrée de ce nom.\n",
+         "korvane-cli: t.hp: NOPE: No entry of that name.\n"},
+        {"usage error", "load --lf=1 t.hp",
+         "korvane-cli: load: --lf ne prend pas de valeur\nEssayez « korvane-cli --help ».\n",
+         "korvane-cli: load: --lf takes no value\nTry 'korvane-cli --help'.\n"},
+        {"value error", "find --value '#XYZ' t.hp",
+         "korvane-cli: find: « #XYZ » n'est pas une valeur hexadécimale telle que « #2C5 »\n",
+         "korvane-cli: find: '#XYZ' is not a hexadecimal value such as '#2C5'\n"},
+        {"help", "help load",
+         "usage : korvane-cli load [--lf] TABLE [TEXTE]\n\n"
+         "  load      écrit en lignes de définition les entrées de TABLE, par valeur\n",
+         "usage: korvane-cli load [--lf] TABLE [TEXT]\n\n"
+         "  load      write the entries of TABLE as definition lines, in value order\n"},
+    };
+    // Words of one language that the other's texts never hold.
+    const std::vector<const char*> frenchWords = {"Fichier", "Ligne", "valeur", "dépasse", "le nom", "quartet", "écrit",
+                                       "termine", "affiche", "Avertissement", "Aucune", "Essayez", "par-dessus"};
+    const std::vector<const char*> englishWords = {"File", "Line", "value", "exceeds", "the name", "nibble", "write",
+                                        "print", "usage:", "Warning", "No entry", "Try", "written over"};
+    const std::vector<const char*> frenchEnvironments = {"", "LANG=C", "LANG=POSIX", "LC_ALL=fr_FR.UTF-8",
+                                              "LANG=fr_CA.UTF-8", "LANGUAGE=fr LANG=en_US.UTF-8"};
+    const std::vector<const char*> englishEnvironments = {"LANG=en_US.UTF-8", "LANGUAGE=en", "LANG=C LANGUAGE=en",
+                                               "LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8 LANGUAGE=en_GB:fr"};
+    for (const Family& f : families) {
+        const CliRun model = Cli(folder, f.arguments, "env -i ");
+        for (const bool english : {false, true}) {
+            for (const char* environment : english ? englishEnvironments : frenchEnvironments) {
+                const CliRun run = Cli(folder, f.arguments, "env -i " + std::string(environment) + " ");
+                const std::string said = run.out + run.err;
+                const std::string what = std::string(f.name) + " under '" + environment + "'";
+                EXPECT_NE(said.find(english ? f.english : f.french), std::string::npos) << what << ":\n" << said;
+                for (const char* word : english ? frenchWords : englishWords)
+                    EXPECT_EQ(said.find(word), std::string::npos) << what << " says '" << word << "':\n" << said;
+                EXPECT_EQ(run.status, model.status) << what;
+            }
+        }
+    }
+    // What is written is the same bytes in every language.
+    for (const char* arguments : {"load t.hp", "dump t.hp", "dump --fields t.hp", "info t.hp", "find t.hp A B"}) {
+        const CliRun french = Cli(folder, arguments, "env -i ");
+        const CliRun english = Cli(folder, arguments, "env -i LANG=en_US.UTF-8 ");
+        EXPECT_EQ(english.out, french.out) << arguments;
+        EXPECT_EQ(english.status, french.status) << arguments;
+    }
+    for (const char* language : {"", "LANGUAGE=en "}) {
+        EXPECT_EQ(Cli(folder, std::string("convert big.txt big.hp"), std::string("env -i ") + language).status, 1);
+        EXPECT_EQ(Cli(folder, "convert odd.txt odd-" + std::string(*language ? "en" : "fr") + ".hp",
+                      std::string("env -i ") + language).status, 0);
+    }
+    EXPECT_EQ(ReadFile(folder.Path("odd-en.hp")), ReadFile(folder.Path("odd-fr.hp")));
 }
 
 // The words korvane-cli's help lists: its commands (for no command), or a
@@ -465,15 +548,18 @@ std::string Roff(const std::string& word)
     return out;
 }
 
-// The bash completion and the manual page hold what the table of commands
-// holds, as the help lists it: every command and each command's options.
+// The bash completion and the manual pages, English and French, hold what
+// the table of commands holds, as the help lists it: every command and each
+// command's options.
 TEST(CommandLine, CompletionAndManualHoldWhatTheHelpLists)
 {
     ScratchFolder folder;
-    const std::string manual = ReadFile(KORVANE_MANUAL);
-    ASSERT_FALSE(manual.empty());
-    // A TAB would show as blanks: the manual writes it out.
-    EXPECT_EQ(manual.find('\t'), std::string::npos);
+    const std::vector<std::string> manuals = {ReadFile(KORVANE_MANUAL), ReadFile(KORVANE_MANUAL_FR)};
+    for (const std::string& manual : manuals) {
+        ASSERT_FALSE(manual.empty());
+        // A TAB would show as blanks: the manual writes it out.
+        EXPECT_EQ(manual.find('\t'), std::string::npos);
+    }
     std::set<std::string> commands = Listed(folder, "");
     ASSERT_TRUE(commands.count("convert") && commands.count("help")) << commands.size();
     EXPECT_EQ(Offered(folder, {"help", ""}), commands);
@@ -483,9 +569,11 @@ TEST(CommandLine, CompletionAndManualHoldWhatTheHelpLists)
         const std::set<std::string> options = Listed(folder, command);
         EXPECT_TRUE(options.count("--help") && options.count("--")) << command;
         EXPECT_EQ(Offered(folder, {command, "-"}), options) << command;
-        EXPECT_NE(manual.find(".B korvane-cli " + command), std::string::npos) << command;
-        for (const std::string& option : options)
-            EXPECT_NE(manual.find(Roff(option)), std::string::npos) << command << ' ' << option;
+        for (const std::string& manual : manuals) {
+            EXPECT_NE(manual.find(".B korvane-cli " + command), std::string::npos) << command;
+            for (const std::string& option : options)
+                EXPECT_NE(manual.find(Roff(option)), std::string::npos) << command << ' ' << option;
+        }
     }
 }
 
@@ -530,6 +618,7 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
         {std::string(16383, 'c') + "\n=B EQU #2\n", true},
         {std::string(16383, 'c') + "\r\n=B EQU #2\n", true},
         {std::string(16384, 'c') + "=B EQU #2\n", false},
+        {std::string(32768, 'c') + "=B EQU #2\n", false},
         {"=B EQU #2\n" + std::string(20000, 'c') + std::string(1, '\0'), false},
     };
     const std::string textRefusal = "Est un texte de définitions : aucune table n'est écrite par-dessus.";
@@ -675,9 +764,9 @@ TEST(CommandLine, CheckAndConvertReadOneWay)
         {"convert --strict spaced.txt s.hp", 0, "", ""},
         {"check indented.txt", 1, "indented.txt:2: " + indented + "\n", ""},
         {"convert indented.txt i.hp", 0, "", Said("indented.txt:2", "Avertissement : " + indented)},
-        {"check twice.hp", 1, "twice.hp: nibble " + std::to_string(second) + ": le nom A est déjà celui de "
+        {"check twice.hp", 1, "twice.hp: quartet " + std::to_string(second) + ": le nom A est déjà celui de "
                                "l'enregistrement du quartet " + std::to_string(first) + "\n", ""},
-        {"check empty.hp", 1, "empty.hp: nibble " + std::to_string(korvane::layout::RecordBaseAt(1) + 1) +
+        {"check empty.hp", 1, "empty.hp: quartet " + std::to_string(korvane::layout::RecordBaseAt(1) + 1) +
                                ": le nom de l'enregistrement qui commence ici est vide\n", ""},
         {"check sound.hp", 0, "", ""},
     };
@@ -774,7 +863,7 @@ TEST(CommandLine, CheckReportsEachFindingWithItsPlace)
     const CliRun bad2 = Cli(folder, "check bad.hp good.hp bad.txt missing.txt");
     EXPECT_EQ(bad2.status, 1);
     EXPECT_EQ(bad2.out.substr(0, bad2.out.find('\n') + 1),
-              "bad.hp: nibble 10: le marqueur est 3 au lieu de 2\n");
+              "bad.hp: quartet 10: le marqueur est 3 au lieu de 2\n");
     EXPECT_NE(bad2.out.find("bad.txt:3: le nom A est déjà défini ligne 1\n"), std::string::npos) << bad2.out;
     EXPECT_EQ(bad2.out.find("good"), std::string::npos);
     EXPECT_EQ(bad2.err, Said("missing.txt", "Fichier introuvable."));
@@ -937,7 +1026,7 @@ TEST(CommandLine, DumpFieldsTilesTheObjectAndStopsWhereTheReaderDoes)
     std::string damaged = table;
     damaged[8 + 5] = static_cast<char>(damaged[8 + 5] ^ 0x01);  // the marker, nibble 10, becomes 3
     WriteFile(folder.Path("damaged.hp"), damaged);
-    EXPECT_EQ(Cli(folder, "check damaged.hp").out, "damaged.hp: nibble 10: le marqueur est 3 au lieu de 2\n");
+    EXPECT_EQ(Cli(folder, "check damaged.hp").out, "damaged.hp: quartet 10: le marqueur est 3 au lieu de 2\n");
     EXPECT_NE(Cli(folder, "dump --fields damaged.hp").out.find("\n10\t3\tmarker\t3\n"), std::string::npos);
 
     // Cut inside the records: the fields before the cut, then the refusal.

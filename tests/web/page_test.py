@@ -3,7 +3,8 @@
 keys, drops, files deleted or rewritten after they were chosen), against
 korvane-cli on the same files: the messages it shows and the bytes it
 downloads must be korvane-cli's. The page is opened from its folder, then
-from a static host.
+from a static host, in English as korvane-cli under LANGUAGE=en; then in
+French, and switched from one language to the other.
 
 Usage: page_test.py SITE_FOLDER KORVANE_CLI EXAMPLES_FOLDER
 """
@@ -31,12 +32,15 @@ SITE, CLI, EXAMPLES = sys.argv[1:4]
 WAIT = 60  # seconds a step may take before the test gives up on it
 PREFIX = "korvane-cli: "
 WORK = None  # the folder of the run's files, where korvane-cli runs
+LANGUAGE = "en"  # the page's, and korvane-cli's to compare with
 
 
 def cli(*args):
     """korvane-cli's status, standard output and standard error, run where
-    the files are, so that it names them as the page does."""
-    done = subprocess.run([CLI, *args], capture_output=True, cwd=WORK)
+    the files are, so that it names them as the page does, in the page's
+    language."""
+    environment = dict(os.environ, LANGUAGE=LANGUAGE)
+    done = subprocess.run([CLI, *args], capture_output=True, cwd=WORK, env=environment)
     return done.returncode, done.stdout, done.stderr.decode()
 
 
@@ -57,15 +61,17 @@ def max_text(entries):
 
 
 class Page:
-    def __init__(self, downloads):
+    def __init__(self, downloads, language="en"):
         self.downloads = downloads
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
-        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,900"):
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,900",
+                     "--lang=" + language):
             options.add_argument(flag)
         options.add_experimental_option("prefs", {
             "download.default_directory": downloads,
             "download.prompt_for_download": False,
+            "intl.accept_languages": language,
         })
         options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
         self.service = Service("/usr/bin/chromedriver")
@@ -134,8 +140,39 @@ def expect(what, got, wanted):
 
 
 FIGURES = ("entries", "nibbles", "bytes", "buckets")
-# check's finding of a cut line, which convert gives in words of its own.
-CUT = "ligne coupée à "
+# The page's own words that the checks read, in French.
+FRENCH = {
+    "No warning, no error.": "Aucun avertissement, aucune erreur.",
+    "No finding: the table is sound.": "Aucun défaut : la table est saine.",
+    "Found by value": "Trouvé par valeur",
+    "Found by name": "Trouvé par nom",
+    "Ready.": "Prêt.",
+}
+# Words of one language that the page never shows in the other.
+FRENCH_WORDS = ("Télécharger", "Fichier de table", "Chercher par", "Avertissements", "Prêt", "Champ par champ",
+                "Entrées par seau", "Lignes de définition", "Aucun défaut", "Trouvé par", "Seau", "Quartet")
+ENGLISH_WORDS = ("Download", "Table file", "Find by", "Warnings", "Ready", "Field by field", "Entries per bucket",
+                 "Definition lines", "No finding", "Found by", "Bucket", "Nibble")
+
+
+def said(english):
+    """One of the page's own texts, in the language it speaks now."""
+    return FRENCH[english] if LANGUAGE == "fr" else english
+
+
+def words_of_the_language():
+    """What stands between a line's place and its message in convert's
+    warnings (": Avertissement : "), and how check's finding of a cut line
+    begins, which convert gives in words of its own: korvane-cli's, in the
+    language it speaks now."""
+    global WARNED, CUT
+    with open(os.path.join(WORK, "probe.txt"), "wb") as f:
+        f.write(b"=A\tequ #1 *\n=CUT\tEQU #1 *" + b"x" * 5000 + b"\n")
+    warning = cli("convert", "probe.txt", "probe.hp")[2].splitlines()[0]
+    found = cli("check", "probe.txt")[1].decode().splitlines()
+    WARNED = warning[len(PREFIX + "probe.txt:1"):-len(found[0].split(": ", 1)[1])]
+    CUT = found[1].split(": ", 1)[1].split("4096")[0]
+    os.remove(os.path.join(WORK, "probe.txt"))
 
 
 def convert_messages(name, stderr):
@@ -146,10 +183,10 @@ def convert_messages(name, stderr):
     at = re.compile(r"^%s%s:(\d+): " % (PREFIX, re.escape(name)))
     line_of = lambda l: int(at.match(l).group(1)) if at.match(l) else 0
     told = [l for l in stderr.splitlines() if not l.split(":")[0] in FIGURES]
-    warned = [l for l in told if line_of(l) and ": Avertissement : " in l]
+    warned = [l for l in told if line_of(l) and WARNED in l]
     found = re.compile(r"^%s:(\d+): (.*)$" % re.escape(name))
     for m in map(found.match, cli("check", name)[1].decode().splitlines()):
-        warning = m and "%s%s:%s: Avertissement : %s" % (PREFIX, name, m.group(1), m.group(2))
+        warning = m and "%s%s:%s%s%s" % (PREFIX, name, m.group(1), WARNED, m.group(2))
         if m and not m.group(2).startswith(CUT) and warning not in warned:
             warned.append(warning)
     warned.sort(key=line_of)  # stable: each line's in the order given
@@ -164,7 +201,7 @@ def check_text(page, folder, name):
     figures = [l for l in stderr.splitlines() if l.split(":")[0] in FIGURES]
     messages = convert_messages(name, stderr) if status == 0 else stderr.splitlines()
     page.choose("text-file", path)
-    expect(name + ": messages", page.text("messages"), shown("\n".join(messages)) or "No warning, no error.")
+    expect(name + ": messages", page.text("messages"), shown("\n".join(messages)) or said("No warning, no error."))
     enabled = page.find("save-table").is_enabled()
     expect(name + ": a table to download", enabled, status == 0)
     if status == 0 and enabled:
@@ -299,7 +336,7 @@ def check_table(page, folder, name, lookups, text=None):
         check_chart(page, name, figures)
     _, findings, _ = cli("check", name)
     expect(name + ": findings", page.text("findings"),
-           findings.decode().rstrip("\n") or "No finding: the table is sound.")
+           findings.decode().rstrip("\n") or said("No finding: the table is sound."))
     if status == 0:
         with open(loaded, "rb") as f:
             wanted = f.read()
@@ -319,7 +356,7 @@ def check_table(page, folder, name, lookups, text=None):
         expect(name + ": found " + query, page.text("found").rstrip("\n"),
                query + ": " + (out.decode() + shown(err)).rstrip("\n"))
         expect(name + ": what the answer to %s answers" % query, page.text("found-heading"),
-               "Found by value" if field == "find-value" else "Found by name")
+               said("Found by value" if field == "find-value" else "Found by name"))
 
 
 def check_names_shown(page, folder):
@@ -355,7 +392,7 @@ def check_drop(page, folder):
     """A dropped file goes the way its first bytes say: a table to the
     table's views, anything else to convert."""
     for name, view, wanted in (("entries.hp", "lines", "=DOBINT\tEQU #02911 *"),
-                               ("warnings.txt", "messages", "warnings.txt:2: Avertissement")):
+                               ("warnings.txt", "messages", "warnings.txt:2" + WARNED)):
         drop(page, folder, [name])
         WebDriverWait(page.driver, WAIT).until(lambda d: page.status().startswith(name))
         page.settle()
@@ -370,7 +407,7 @@ def check_drop_several(page, folder):
     page.settle()
     expect("several dropped: what the page says", page.text("dropped"),
            "Took warnings.txt; left entries.hp, names.txt: drop one file at a time.")
-    wanted = "warnings.txt:2: Avertissement"
+    wanted = "warnings.txt:2" + WARNED
     expect("several dropped: the first converted", page.text("messages")[:len(wanted)], wanted)
     # One file dropped next: the words about the last drop go.
     drop(page, folder, ["entries.hp"])
@@ -540,6 +577,87 @@ def check_keyboard_and_layout(page):
     page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
+def page_words(page):
+    """Everything the page shows or names: its text, its controls' names and
+    titles, and its chart's words."""
+    return page.driver.execute_script("""
+        const said = [document.body.innerText];
+        for (const e of document.querySelectorAll('[aria-label], [title]'))
+            said.push(e.getAttribute('aria-label') || '', e.getAttribute('title') || '');
+        for (const e of document.querySelectorAll('svg title, svg desc, svg text'))
+            said.push(e.textContent);
+        return said.join('\\n');""")
+
+
+def check_language_shown(page, language, what):
+    """The page in that language: its lang, and no word of the other one."""
+    expect(what + ": the page's lang", page.driver.execute_script("return document.documentElement.lang"), language)
+    words = page_words(page)
+    expect(what + ": words of the other language", [w for w in (ENGLISH_WORDS if language == "fr" else FRENCH_WORDS)
+                                                    if w in words], [])
+
+
+def check_languages(work, downloads):
+    """The page in French for a browser that asks for French, with the table
+    code's messages in French as korvane-cli gives them; the switch to
+    English and back, kept across a reload; English for a browser that asks
+    for another language."""
+    global LANGUAGE
+    site = "file://" + os.path.join(SITE, "index.html")
+    page = Page(downloads, "fr")
+    try:
+        LANGUAGE = "fr"
+        words_of_the_language()
+        page.driver.get(site)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status() == "Prêt.")
+        check_language_shown(page, "fr", "French, ready")
+        check_text(page, work, "warnings.txt")
+        check_table(page, work, "entries.hp", [("find-name", "DUP"), ("find-value", "#FFFFF")], "entries.txt")
+        check_table(page, work, "cut.hp", [("find-name", "DUP")])
+        expect("French: the status", page.status(), "cut.hp : non lu.")
+        check_language_shown(page, "fr", "French, a text and tables shown")
+        expect("French: the switch", [page.find(b).get_attribute("aria-pressed") for b in ("language-fr", "language-en")],
+               ["true", "false"])
+
+        page.find("language-en").click()
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status() == "Ready.")
+        LANGUAGE = "en"
+        words_of_the_language()
+        check_text(page, work, "warnings.txt")
+        check_table(page, work, "bad-offset.hp", [])
+        check_language_shown(page, "en", "switched to English")
+        page.driver.refresh()
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status() in ("Ready.", "Prêt."))
+        expect("English kept across a reload", page.status(), "Ready.")
+        page.find("language-fr").click()
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status() in ("Ready.", "Prêt.") and
+                                               page.driver.execute_script("return document.documentElement.lang") == "fr")
+        expect("switched back to French", page.status(), "Prêt.")
+    finally:
+        page.close()
+        LANGUAGE = "en"
+        words_of_the_language()
+    page = Page(downloads, "de")
+    try:
+        page.driver.get(site)
+        WebDriverWait(page.driver, WAIT).until(lambda d: page.status() in ("Ready.", "Prêt."))
+        expect("a browser that asks for German", page.status(), "Ready.")
+        # The browser's list of languages as the page reads it: the first
+        # French or English one decides, others alone are English, none French.
+        for languages, wanted in (([], "Prêt."), (["de", "fr-CA", "en"], "Prêt."), (["es", "en-GB", "fr"], "Ready."),
+                                  (["de", "it"], "Ready."), (["FR_be"], "Prêt.")):
+            script = page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+                "Object.defineProperty(navigator, 'languages', {get: () => %s});"
+                "Object.defineProperty(navigator, 'language', {get: () => %s});")
+                % (json.dumps(languages), json.dumps(languages[0] if languages else ""))})
+            page.driver.get(site)
+            WebDriverWait(page.driver, WAIT).until(lambda d: page.status() in ("Ready.", "Prêt."))
+            expect("a browser that asks for %s" % languages, page.status(), wanted)
+            page.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
+    finally:
+        page.close()
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -602,6 +720,7 @@ def main():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
 
+        words_of_the_language()
         page = Page(downloads)
         page.driver.get("file://" + os.path.join(SITE, "index.html"))
         WebDriverWait(page.driver, WAIT).until(lambda d: page.status() == "Ready.")
@@ -655,6 +774,9 @@ def main():
         finally:
             host.shutdown()
             host.server_close()
+        page.close()
+        page = None
+        check_languages(work, downloads)
     finally:
         if page:
             page.close()

@@ -2,6 +2,7 @@
 
 #include "Graphics.h"
 #include "Handlers.h"
+#include "Language.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,6 +26,10 @@ namespace platform {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     title_ = QFileInfo(applicationName()).completeBaseName();
+    // Debian's qt6-translations-l10n; without it Qt's dialogs stay English.
+    if (CurrentLanguage() == Language::French
+        && qtWords_.load("qtbase_fr", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtWords_);
     // Forms, dialogs and the memo's document start from the library's font,
     // so a form in that font loads no other face.
     setFont(DesignFont(font(), kDefaultFontName, kDefaultFontPixelSize));

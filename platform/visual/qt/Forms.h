@@ -5,6 +5,7 @@
 #include "FormDescription.h"
 
 #include <QApplication>
+#include <QTranslator>
 #include <QWidget>
 
 #include <exception>
@@ -53,6 +54,9 @@ public:
 
 private:
     QString title_;  // the program file's name, the error box's caption
+    // Qt's own words (dialogs, buttons) in French when the program speaks
+    // French; Qt's are English.
+    QTranslator qtWords_;
 };
 
 // The running application object.
