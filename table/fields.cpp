@@ -6,6 +6,8 @@
 #include "object.h"
 #include "tablebytes.h"
 
+#include "Translate.h"
+
 
 namespace korvane {
 
@@ -14,6 +16,14 @@ using namespace layout;
 namespace {
 
 std::string Number(std::size_t value) { return std::to_string(value); }
+
+// A field's name, its template translated already: its %s the number.
+std::string Numbered(const char* name, std::size_t number)
+{
+    std::string text(name);
+    const std::size_t at = text.find("%s");
+    return at == std::string::npos ? text : text.replace(at, 2, Number(number));
+}
 
 // The reader's refusal, if any, of bytes whose fields have been listed.
 void RefuseAsTheReaderDoes(const TableObject& object)
@@ -77,46 +87,56 @@ void ListFields(const TableBytes& table, const FieldSink& sink)
         sink(TableField{at, digits, field, Meaning(digits, reading)});
         return true;
     };
+    // Each field's name in the user's language, looked up once for all the
+    // fields it names.
+    using platform::Tr;
+    const char* const slot = Tr("case %s");
+    const char* const bucketEnd = Tr("fin du seau %s");
+    const char* const bucketOffset = Tr("décalage du seau %s");
+    const char* const index = Tr("index %s");
+    const char* const recordValue = Tr("valeur de l'enregistrement %s");
+    const char* const recordNameLength = Tr("longueur du nom de l'enregistrement %s");
+    const char* const recordName = Tr("nom de l'enregistrement %s");
     auto list = [&] {
-        if (!put(kPrologAt, kProlog.size(), "prolog", Reading::Address) ||
-            !put(kSizeAt, kSizeWidth, "size", Reading::Number) || !put(kMarkerAt, 1, "marker", Reading::Digit) ||
-            !put(kCountAt, kCountWidth, "count", Reading::Number))
+        if (!put(kPrologAt, kProlog.size(), Tr("prologue"), Reading::Address) ||
+            !put(kSizeAt, kSizeWidth, Tr("taille"), Reading::Number) ||
+            !put(kMarkerAt, 1, Tr("marqueur"), Reading::Digit) ||
+            !put(kCountAt, kCountWidth, Tr("nombre"), Reading::Number))
             return;
         limit = object.End();
         const std::size_t n = object.Count();
 
         for (int b = 0; b < kBuckets; ++b)
-            if (!put(SlotAt(b), kSlotWidth, "slot " + Number(b), Reading::Number))
+            if (!put(SlotAt(b), kSlotWidth, Numbered(slot, b), Reading::Number))
                 return;
         // The lists' area holds n + 64 groups; the lists are told apart by
         // their terminators, as the calculator walks them.
         int b = 0;
         for (std::size_t p = kBucketListsAt; p < IndexAt(n); p += kOffsetWidth) {
             const bool end = p + kOffsetWidth <= limit && o.substr(p, kOffsetWidth) == kTerminator;
-            const std::string field = b >= kBuckets ? "past the bucket lists"
-                                      : end         ? "bucket " + Number(b) + " end"
-                                                    : "bucket " + Number(b) + " offset";
+            const std::string field = b >= kBuckets ? Tr("après les listes des seaux")
+                                      : end         ? Numbered(bucketEnd, b)
+                                                    : Numbered(bucketOffset, b);
             if (!put(p, kOffsetWidth, field, Reading::Number))
                 return;
             b += end;
         }
         for (std::size_t c = 0; c < n; ++c)
-            if (!put(IndexAt(n) + kOffsetWidth * c, kOffsetWidth, "index " + Number(c), Reading::Number))
+            if (!put(IndexAt(n) + kOffsetWidth * c, kOffsetWidth, Numbered(index, c), Reading::Number))
                 return;
-        if (!put(RecordBaseAt(n), 1, "record base", Reading::Digit))
+        if (!put(RecordBaseAt(n), 1, Tr("base des enregistrements"), Reading::Digit))
             return;
         std::size_t at = RecordBaseAt(n) + kFirstRecordOffset;
         for (std::size_t r = 0; object.RecordFits(at, limit); ++r) {
             const std::size_t length = object.NameLength(at);
-            const std::string record = "record " + Number(r);
-            put(at, kValueWidth, record + " value", Reading::Address);
-            put(at + kValueWidth, kNameLengthWidth, record + " name length", Reading::Number);
+            put(at, kValueWidth, Numbered(recordValue, r), Reading::Address);
+            put(at + kValueWidth, kNameLengthWidth, Numbered(recordNameLength, r), Reading::Number);
             if (length > 0)
-                put(at + kRecordNameAt, kByteWidth * length, record + " name", Reading::Name);
+                put(at + kRecordNameAt, kByteWidth * length, Numbered(recordName, r), Reading::Name);
             at = object.RecordEnd(at);
         }
         if (at < limit)
-            put(at, limit - at, "past the records", Reading::None);
+            put(at, limit - at, Tr("après les enregistrements"), Reading::None);
     };
     list();
     RefuseAsTheReaderDoes(object);
@@ -154,8 +174,9 @@ TableFigures FiguresOf(const ComposedTable& table)
 
 std::string FiguresText(const TableFigures& figures)
 {
-    return "entries: " + Number(figures.entries) + "\nnibbles: " + Number(figures.nibbles) +
-           "\nbytes: " + Number(figures.bytes) + "\nbuckets:" + figures.buckets + "\n";
+    return platform::TrFormat("entrées : %1$s\nquartets : %2$s\noctets : %3$s\nseaux :%4$s\n",
+                              {Number(figures.entries), Number(figures.nibbles), Number(figures.bytes),
+                               figures.buckets});
 }
 
 }  // namespace korvane

@@ -226,7 +226,7 @@ TEST(CommandLine, VerbosePrintsWhatTheCompositionReturned)
     ScratchFolder folder;
     WriteFile(folder.Path("two.txt"), "=B EQU #2\n=A EQU #1\n");
     for (const char* output : {"two.hp", "-"}) {
-        const CliRun run = Cli(folder, std::string("convert -v two.txt ") + output);
+        const CliRun run = Cli(folder, std::string("convert -v two.txt ") + output, kEnglish);
         EXPECT_EQ(run.status, 0);
         // A is in bucket 13, B in bucket 22; T = 593 + 2 * 17 + 2 * 2.
         EXPECT_EQ(run.err,
@@ -443,6 +443,11 @@ TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
         {"usage error", "load --lf=1 t.hp",
          "korvane-cli: load: --lf ne prend pas de valeur\nEssayez « korvane-cli --help ».\n",
          "korvane-cli: load: --lf takes no value\nTry 'korvane-cli --help'.\n"},
+        // A table's figures and fields: the digits and names alike, their words not.
+        {"figures", "info t.hp", "entrées : 2\nquartets : 631\noctets : 324\nseaux :",
+         "entries: 2\nnibbles: 631\nbytes: 324\nbuckets:"},
+        {"fields", "dump --fields t.hp", "\tprologue\t#02BEE\n5\t27200\ttaille\t626\n10\t2\tmarqueur\t2\n",
+         "\tprolog\t#02BEE\n5\t27200\tsize\t626\n10\t2\tmarker\t2\n"},
         {"value error", "find --value '#XYZ' t.hp",
          "korvane-cli: find: « #XYZ » n'est pas une valeur hexadécimale telle que « #2C5 »\n",
          "korvane-cli: find: '#XYZ' is not a hexadecimal value such as '#2C5'\n"},
@@ -454,9 +459,11 @@ TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
     };
     // Words of one language that the other's texts never hold.
     const std::vector<const char*> frenchWords = {"Fichier", "Ligne", "valeur", "dépasse", "le nom", "quartet", "écrit",
-                                       "termine", "affiche", "Avertissement", "Aucune", "Essayez", "par-dessus"};
+                                       "termine", "affiche", "Avertissement", "Aucune", "Essayez", "par-dessus",
+                                       "entrées", "enregistrement", "seau"};
     const std::vector<const char*> englishWords = {"File", "Line", "value", "exceeds", "the name", "nibble", "write",
-                                        "print", "usage:", "Warning", "No entry", "Try", "written over"};
+                                        "print", "usage:", "Warning", "No entry", "Try", "written over",
+                                        "entries", "record", "slot", "bucket"};
     const std::vector<const char*> frenchEnvironments = {"", "LANG=C", "LANG=POSIX", "LC_ALL=fr_FR.UTF-8",
                                               "LANG=fr_CA.UTF-8", "LANGUAGE=fr LANG=en_US.UTF-8"};
     const std::vector<const char*> englishEnvironments = {"LANG=en_US.UTF-8", "LANGUAGE=en", "LANG=C LANGUAGE=en",
@@ -476,7 +483,7 @@ TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
         }
     }
     // What is written is the same bytes in every language.
-    for (const char* arguments : {"load t.hp", "dump t.hp", "dump --fields t.hp", "info t.hp", "find t.hp A B"}) {
+    for (const char* arguments : {"load t.hp", "dump t.hp", "find t.hp A B"}) {
         const CliRun french = Cli(folder, arguments, "env -i ");
         const CliRun english = Cli(folder, arguments, "env -i LANG=en_US.UTF-8 ");
         EXPECT_EQ(english.out, french.out) << arguments;
@@ -988,7 +995,7 @@ TEST(CommandLine, DumpFieldsTilesTheObjectAndStopsWhereTheReaderDoes)
     ScratchFolder folder;
     const std::string table = testing_support::TableFrom({"=B EQU #2", "=A EQU #1"});
     WriteFile(folder.Path("t.hp"), table);
-    const CliRun fields = Cli(folder, "dump --fields t.hp");
+    const CliRun fields = Cli(folder, "dump --fields t.hp", kEnglish);
     EXPECT_EQ(fields.status, 0);
     EXPECT_EQ(fields.err, "");
     EXPECT_EQ(fields.out.rfind("0\tEEB20\tprolog\t#02BEE\n5\t27200\tsize\t626\n10\t2\tmarker\t2\n11\t20000\tcount\t2\n"
@@ -1018,8 +1025,10 @@ TEST(CommandLine, DumpFieldsTilesTheObjectAndStopsWhereTheReaderDoes)
     // A name's TAB or line break would split its line: it is shown escaped, and
     // on a terminal its control bytes are too.
     WriteFile(folder.Path("odd.hp"), korvane::ComposeTable(testing_support::Lines({"=X\x1B[2J\n EQU #1"})).bytes);
-    EXPECT_NE(Cli(folder, "dump --fields odd.hp").out.find("\trecord 0 name\tX\x1B[2J\\x0A\n"), std::string::npos);
-    EXPECT_NE(CliOnTerminal(folder, {"dump", "--fields", "odd.hp"}).out.find("\trecord 0 name\tX\\x1B[2J\\x0A\n"),
+    EXPECT_NE(Cli(folder, "dump --fields odd.hp").out.find("\tnom de l'enregistrement 0\tX\x1B[2J\\x0A\n"),
+              std::string::npos);
+    EXPECT_NE(CliOnTerminal(folder, {"dump", "--fields", "odd.hp"})
+                  .out.find("\tnom de l'enregistrement 0\tX\\x1B[2J\\x0A\n"),
               std::string::npos);
 
     // check and dump --fields speak of the same nibbles.
@@ -1027,13 +1036,13 @@ TEST(CommandLine, DumpFieldsTilesTheObjectAndStopsWhereTheReaderDoes)
     damaged[8 + 5] = static_cast<char>(damaged[8 + 5] ^ 0x01);  // the marker, nibble 10, becomes 3
     WriteFile(folder.Path("damaged.hp"), damaged);
     EXPECT_EQ(Cli(folder, "check damaged.hp").out, "damaged.hp: quartet 10: le marqueur est 3 au lieu de 2\n");
-    EXPECT_NE(Cli(folder, "dump --fields damaged.hp").out.find("\n10\t3\tmarker\t3\n"), std::string::npos);
+    EXPECT_NE(Cli(folder, "dump --fields damaged.hp", kEnglish).out.find("\n10\t3\tmarker\t3\n"), std::string::npos);
 
     // Cut inside the records: the fields before the cut, then the refusal.
     WriteFile(folder.Path("cut.hp"), table.substr(0, 8 + 310));
-    const CliRun cut = Cli(folder, "dump --fields cut.hp");
+    const CliRun cut = Cli(folder, "dump --fields cut.hp", kEnglish);
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.err, Said("cut.hp", "N'est pas une table de définitions valide."));
+    EXPECT_EQ(cut.err, Said("cut.hp", "Is not a valid definition table."));
     EXPECT_EQ(cut.out, fields.out.substr(0, fields.out.find("613\t")) + "613\t2000010\tpast the records\t\n");
 }
 
@@ -1061,7 +1070,7 @@ TEST(CommandLine, InfoGivesTheFiguresOfEachTable)
     std::istringstream lines(convert.err);
     for (std::string line; std::getline(lines, line);)
         expected += "two.hp: " + line + "\n";
-    expected += "empty.hp: entries: 0\nempty.hp: nibbles: 593\nempty.hp: bytes: 305\nempty.hp: buckets:";
+    expected += "empty.hp: entrées : 0\nempty.hp: quartets : 593\nempty.hp: octets : 305\nempty.hp: seaux :";
     for (int b = 0; b < 64; ++b)
         expected += " 0";
     EXPECT_EQ(several.out, expected + "\n");

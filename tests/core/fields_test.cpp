@@ -71,22 +71,22 @@ TEST(ListFields, NamesEachFieldOfAOneEntryTableWithItsDigitsAndMeaning)
     for (const TableField& f : listed.fields)
         rows[f.offset] = Row(f);
     for (const char* expected : {
-             "0\tEEB20\tprolog\t#02BEE",
-             "5\tF5200\tsize\t607",
-             "10\t2\tmarker\t2",
-             "11\t10000\tcount\t1",
-             "16\t0010\tslot 0\t256",
-             "68\tD010\tslot 13\t269",
-             "72\t3110\tslot 14\t275",
-             "332\t00000\tbucket 12 end\t0",
-             "337\t10000\tbucket 13 offset\t1",
-             "342\t00000\tbucket 13 end\t0",
-             "592\t00000\tbucket 63 end\t0",
+             "0\tEEB20\tprologue\t#02BEE",
+             "5\tF5200\ttaille\t607",
+             "10\t2\tmarqueur\t2",
+             "11\t10000\tnombre\t1",
+             "16\t0010\tcase 0\t256",
+             "68\tD010\tcase 13\t269",
+             "72\t3110\tcase 14\t275",
+             "332\t00000\tfin du seau 12\t0",
+             "337\t10000\tdécalage du seau 13\t1",
+             "342\t00000\tfin du seau 13\t0",
+             "592\t00000\tfin du seau 63\t0",
              "597\t10000\tindex 0\t1",
-             "602\t0\trecord base\t0",
-             "603\t10000\trecord 0 value\t#00001",
-             "608\t10\trecord 0 name length\t1",
-             "610\t14\trecord 0 name\tA",
+             "602\t0\tbase des enregistrements\t0",
+             "603\t10000\tvaleur de l'enregistrement 0\t#00001",
+             "608\t10\tlongueur du nom de l'enregistrement 0\t1",
+             "610\t14\tnom de l'enregistrement 0\tA",
          }) {
         const std::size_t offset = std::stoul(expected);
         EXPECT_EQ(rows[offset], expected);
@@ -138,7 +138,7 @@ TEST(ListFields, ListsTheFixedFieldsOfATableCutShortBeforeRefusingIt)
     const Listed listed = ListOf(TableFrom({"=A\tEQU #1 *"}).substr(0, 8 + 20));
     EXPECT_TRUE(listed.refused);
     ASSERT_GE(listed.fields.size(), 4u + 6);
-    EXPECT_EQ(listed.fields[3].field, "count");
+    EXPECT_EQ(listed.fields[3].field, "nombre");
     EXPECT_EQ(TiledUpTo(listed), 40u) << "the slots that the 40 nibbles hold whole";
     EXPECT_TRUE(ListOf("HPHP48").refused);
 }
@@ -155,7 +155,7 @@ TEST(ReadFigures, GivesWhatConvertGivesForTheTableItWrote)
     std::string buckets;
     for (int b = 0; b < 64; ++b)
         buckets += b == 13 ? " 1" : " 0";
-    EXPECT_EQ(FiguresText(one), "entries: 1\nnibbles: 612\nbytes: 315\nbuckets:" + buckets + "\n");
+    EXPECT_EQ(FiguresText(one), "entrées : 1\nquartets : 612\noctets : 315\nseaux :" + buckets + "\n");
     EXPECT_THROW(ReadFigures(korvane::TableBytes("HPHP48-S")), ENotATable);
 }
 
