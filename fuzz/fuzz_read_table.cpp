@@ -4,6 +4,7 @@
 // nibble 0 to its length.
 #include "fields.h"
 #include "fuzz_check.h"
+#include "layout.h"
 #include "reader.h"
 #include "commands.h"
 #include "lists.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool fieldsRefused = false;
     try {
         korvane::ListFields(korvane::TableBytes(std::string(bytes)), [&](const korvane::TableField& f) {
-            if (f.field == "size")
+            if (f.offset == korvane::layout::kSizeAt)
                 length = std::stoul(f.meaning) + 5;
             FUZZ_CHECK(f.offset == tiled && !f.digits.empty());
             tiled += f.digits.size();

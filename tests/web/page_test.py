@@ -139,7 +139,7 @@ def expect(what, got, wanted):
         print("%s:\n  page:        %r\n  korvane-cli: %r" % (what, clip(got), clip(wanted)), flush=True)
 
 
-FIGURES = ("entries", "nibbles", "bytes", "buckets")
+FIGURES = ("entries", "nibbles", "bytes", "buckets", "entrées", "quartets", "octets", "seaux")  # either language
 # The page's own words that the checks read, in French.
 FRENCH = {
     "No warning, no error.": "Aucun avertissement, aucune erreur.",
@@ -182,7 +182,7 @@ def convert_messages(name, stderr):
     those of check's findings that it does not give already."""
     at = re.compile(r"^%s%s:(\d+): " % (PREFIX, re.escape(name)))
     line_of = lambda l: int(at.match(l).group(1)) if at.match(l) else 0
-    told = [l for l in stderr.splitlines() if not l.split(":")[0] in FIGURES]
+    told = [l for l in stderr.splitlines() if not l.split(":")[0].strip() in FIGURES]
     warned = [l for l in told if line_of(l) and WARNED in l]
     found = re.compile(r"^%s:(\d+): (.*)$" % re.escape(name))
     for m in map(found.match, cli("check", name)[1].decode().splitlines()):
@@ -198,7 +198,7 @@ def check_text(page, folder, name):
     path = os.path.join(folder, name)
     table = os.path.join(folder, "cli-" + name + ".hp")
     status, _, stderr = cli("convert", "-v", name, table)
-    figures = [l for l in stderr.splitlines() if l.split(":")[0] in FIGURES]
+    figures = [l for l in stderr.splitlines() if l.split(":")[0].strip() in FIGURES]
     messages = convert_messages(name, stderr) if status == 0 else stderr.splitlines()
     page.choose("text-file", path)
     expect(name + ": messages", page.text("messages"), shown("\n".join(messages)) or said("No warning, no error."))
@@ -223,7 +223,7 @@ def check_converted_table(page, name, table, figures):
     expect(name + ": the table opened, its lines", page.text("lines"), loaded.decode().replace("\r\n", "\n"))
     check_chart(page, name, figures)
     rows = field_rows(page)
-    check_fields(name, rows, int(figures[1].split()[1]))
+    check_fields(name, rows, int(figures[1].split(":")[1]))
 
 
 def field_rows(page):
@@ -319,9 +319,9 @@ def check_table(page, folder, name, lookups, text=None):
     page.choose("table-file", path)
     nibbles = None
     if text:
-        figures = [l for l in cli("convert", "-v", text, "copy-" + name)[2].splitlines() if l.split(":")[0] in FIGURES]
+        figures = [l for l in cli("convert", "-v", text, "copy-" + name)[2].splitlines() if l.split(":")[0].strip() in FIGURES]
         expect(name + ": figures", page.text("table-figures"), "\n".join(figures) + "\n")
-        nibbles = int(figures[1].split()[1])
+        nibbles = int(figures[1].split(":")[1])
     loaded = os.path.join(folder, "cli-" + name + ".txt")
     status, _, stderr = cli("load", name, loaded)
     expect(name + ": load's error", page.text("table-error"), shown(stderr).rstrip("\n"))
