@@ -26,23 +26,7 @@ bool ToTerminal(const std::string& path)
 
 void Write(const std::string& path, const std::string& bytes)
 {
-    Write(path, [&](bool) { return bytes; });
-}
-
-void Write(const std::string& path, const std::function<std::string(bool terminal)>& compose)
-{
-    On(path, [&] {
-        if (path == kStandard) {
-            platform::WriteStandardOutput(compose(ToTerminal(path)));
-            return;
-        }
-        // Not the window's text save, whose errors drop the system's code.
-        platform::TReplacingFile file(path);
-        file.Open();
-        const std::string bytes = compose(file.IsTerminal());
-        file.Write(bytes.data(), bytes.size());
-        file.Commit();
-    });
+    WritePieces(path, [&](bool, const Put& put) { put(bytes); });
 }
 
 void WritePieces(const std::string& path, const std::function<void(bool terminal, const Put& put)>& write)
@@ -52,6 +36,7 @@ void WritePieces(const std::string& path, const std::function<void(bool terminal
             write(ToTerminal(path), [](std::string_view piece) { platform::WriteStandardOutput(piece); });
             return;
         }
+        // Not the window's text save, whose errors drop the system's code.
         platform::TReplacingFile file(path);
         file.Open();
         write(file.IsTerminal(), [&](std::string_view piece) { file.Write(piece.data(), piece.size()); });

@@ -61,10 +61,9 @@ bool ToTerminal(const std::string& path);
 
 // Writes the whole of bytes to path, or to standard output for "-".
 void Write(const std::string& path, const std::string& bytes);
-// The same with the bytes made once the output is open, knowing whether it
-// is a terminal, which is asked of what was opened, not of its name.
-void Write(const std::string& path, const std::function<std::string(bool terminal)>& compose);
-// The same with the bytes handed on in pieces to put, once the output is open.
+// The same with the bytes handed on in pieces to put once the output is
+// open, knowing whether it is a terminal, which is asked of what was opened,
+// not of its name.
 using Put = std::function<void(std::string_view)>;
 void WritePieces(const std::string& path, const std::function<void(bool terminal, const Put& put)>& write);
 // A table file, or standard input, read once.

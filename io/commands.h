@@ -145,7 +145,7 @@ FindAnswer FindByValue(TableLookup& lookup, std::uint32_t value);
 
 // Lines, each followed by end, in one string sized once; escaped, no
 // control byte of a name can take a terminal or a page over.
-std::string Joined(std::span<const std::string> lines, const char* end, bool escaped);
+std::string Joined(std::span<const std::string> lines, std::string_view end, bool escaped);
 
 // What follows the file's name in convert's line for a notice:
 // ":LINE: Avertissement : …", or as a refusal ":LINE: …".

@@ -23,7 +23,7 @@ TableBytes ReadTableInput(const Input& table)
 std::string Load(const TableBytes& table, std::string_view end, bool shown)
 {
     // Shown lines are read again as lines: rare enough.
-    return shown ? Joined(ReadTable(table), std::string(end).c_str(), true) : ReadTableText(table, end);
+    return shown ? Joined(ReadTable(table), end, true) : ReadTableText(table, end);
 }
 
 TableText LoadText(const TableBytes& table, std::string_view end)

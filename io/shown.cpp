@@ -16,12 +16,11 @@ std::string AtLine(std::size_t line)
 
 }  // namespace
 
-std::string Joined(std::span<const std::string> lines, const char* end, bool escaped)
+std::string Joined(std::span<const std::string> lines, std::string_view end, bool escaped)
 {
-    const std::size_t endLength = std::char_traits<char>::length(end);
     std::size_t size = 0;
     for (const std::string& line : lines)
-        size += line.size() + endLength;
+        size += line.size() + end.size();
     std::string out;
     out.reserve(size);
     for (const std::string& line : lines) {

@@ -18,13 +18,13 @@ ENotATable NotATable(const std::string& path)
 
 bool FileStartsAsTable(const std::string& path)
 {
-    if (!platform::IsRegularFile(path))
-        return false;
-    try {
-        return StartsAsTable(platform::ReadFileUpTo(path, layout::kFileMagic.size()));
-    } catch (const platform::Exception&) {
-        return false;
-    }
+    // One open, asked of what it opened, as a save's look is.
+    std::string start;
+    platform::LookAtRegularFile(path, layout::kFileMagic.size(), [&](std::string_view piece) {
+        start += piece;
+        return start.size() < layout::kFileMagic.size();
+    });
+    return StartsAsTable(start);
 }
 
 void WriteTableFile(const std::string& path, const ComposedTable& table)

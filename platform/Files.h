@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,12 +90,10 @@ private:
 // reading on. Steps raise EInOutError.
 std::string ReadFileUpTo(const std::string& path, std::size_t limit);
 
-// The first bytes of a regular file, at most limit + 1 of them, opened
-// without waiting on a pipe or a device: nothing for anything else, or for a
-// file that cannot be opened or read. For a look at what a file holds.
-std::optional<std::string> ReadRegularFileUpTo(const std::string& path, std::size_t limit);
-// The same bytes, at most limit of them, handed to piece from one small
-// buffer until piece says stop; false when nothing could be looked at.
+// The first bytes of a regular file, at most limit of them, opened without
+// waiting on a pipe or a device, handed to piece from one small buffer until
+// piece says stop; false for anything else, or for a file that cannot be
+// opened or read. For a look at what a file holds.
 bool LookAtRegularFile(const std::string& path, std::size_t limit, const TextPiece& piece);
 
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot

@@ -214,18 +214,6 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit)
     return TReadingFile(path).ReadUpTo(limit);
 }
 
-std::optional<std::string> ReadRegularFileUpTo(const std::string& path, std::size_t limit)
-{
-    int error = 0;
-    const native::File file(native::OpenToLook(path, error));
-    if (file.Get() == native::kClosed || !native::IsRegular(file.Get()))
-        return std::nullopt;
-    std::string bytes;
-    if (ReadUpToLimit(file.Get(), limit, bytes) != 0)
-        return std::nullopt;
-    return bytes;
-}
-
 bool LookAtRegularFile(const std::string& path, std::size_t limit, const TextPiece& piece)
 {
     int error = 0;

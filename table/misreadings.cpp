@@ -16,12 +16,6 @@ using namespace layout;
 using platform::Tr;
 using platform::TrFormat;
 
-namespace {
-
-std::string Number(std::size_t value) { return std::to_string(value); }
-
-}  // namespace
-
 void FindMisreadings(std::string_view line, std::string_view name, const ValueText& value, std::size_t number,
                      const FindingSink& sink)
 {
@@ -41,12 +35,12 @@ void FindMisreadings(std::string_view line, std::string_view name, const ValueTe
                         {EscapeControlText(line.substr(digitsAt, tokenEnd - digitsAt)), HexValue(value.value)}));
     if (value.digits > 8)
         report(TrFormat("la valeur a %1$s chiffres : seuls les 8 derniers comptent, elle est lue %2$s",
-                        {Number(value.digits), HexValue(value.value)}));
+                        {std::to_string(value.digits), HexValue(value.value)}));
 }
 
 std::string NameDefinedAgain(std::string_view name, std::size_t firstLine)
 {
-    return TrFormat("le nom %1$s est déjà défini ligne %2$s", {ShownName(name), Number(firstLine)});
+    return TrFormat("le nom %1$s est déjà défini ligne %2$s", {ShownName(name), std::to_string(firstLine)});
 }
 
 std::string NulBeforeTheEnd() { return Tr("un octet nul précède la fin du fichier"); }

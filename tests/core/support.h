@@ -1,6 +1,8 @@
 // Shared helpers for the core tests: scratch folders, files, nibble views.
 #pragma once
 
+#include "../sanitizer.h"
+
 #include "Classes.h"
 
 #include <filesystem>
@@ -11,19 +13,7 @@
 
 namespace testing_support {
 
-// Peak memory means nothing under AddressSanitizer, whose shadow and
-// quarantine hold hundreds of MiB of their own.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
+using ::kAddressSanitizer;
 
 // A fresh folder, removed with everything in it when the test ends.
 class ScratchFolder {

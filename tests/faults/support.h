@@ -2,6 +2,8 @@
 // as child processes, failing calls, ACLs and the errors' texts.
 #pragma once
 
+#include "../sanitizer.h"
+
 #include "Classes.h"
 #include "SysUtils.h"
 #include "composer.h"
@@ -40,19 +42,7 @@ std::string ReadToEnd(int fd);
 // The names in a folder, sorted.
 std::vector<std::string> Names(const std::string& folder);
 
-// Peak memory means nothing under AddressSanitizer, whose shadow holds
-// hundreds of MiB of its own.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
+using ::kAddressSanitizer;
 
 struct Ran {
     int status = -1;
