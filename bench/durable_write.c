@@ -35,9 +35,12 @@ int main(int argc, char** argv)
         return fail(argv[1]);
     close(in);
 
-    char folder[4096], temporary[4096 + 32];
-    snprintf(folder, sizeof folder, "%s", argv[2]);
-    snprintf(temporary, sizeof temporary, "%s/.durable-XXXXXX", dirname(folder));
+    /* dirname may return a string of its own ("." for a bare name), so
+     * the folder is what it returns, not the buffer it was given. */
+    char copy[4096], folder[4096], temporary[4096 + 32];
+    snprintf(copy, sizeof copy, "%s", argv[2]);
+    snprintf(folder, sizeof folder, "%s", dirname(copy));
+    snprintf(temporary, sizeof temporary, "%s/.durable-XXXXXX", folder);
     int out = mkostemp(temporary, O_CLOEXEC);
     if (out < 0)
         return fail(temporary);
