@@ -51,7 +51,9 @@ struct CrLfRun {
 };
 
 // Counts the breaks of the runs of whole groups from p on; returns the
-// first group that holds a stop, or the bytes short of a group.
+// first group that holds a stop, or the bytes short of a group. Apart from
+// its caller, so that each kind of run has the registers to itself (convert
+// of the 1M-line text: 16.2M instructions, 15.4M so; callgrind).
 template <class Run>
 KORVANE_AVX2 __attribute__((noinline)) const char* CountRuns(const char* p, const char* end, std::size_t& count)
 {
@@ -107,7 +109,7 @@ KORVANE_AVX2 const char* CountToStop(const char* p, const char* end, std::size_t
         // An LF run needs no CR before it; a CR LF run reads the byte before.
         if (p >= masked && (crLf ? p > from : !carry)) {
             p = crLf ? CountRuns<CrLfRun>(p, end, count) : CountRuns<LfRun>(p, end, count);
-            carry = p[-1] == '\r';
+            carry = crLf && p[-1] == '\r';  // an LF run holds no CR
             masked = p + kGroup;  // a group that stopped the runs goes by its masks
             if (end - p < 32)
                 break;
@@ -146,8 +148,8 @@ KORVANE_AVX2 const char* CountToStop(const char* p, const char* end, std::size_t
 
 // A kept line is mostly shorter than a block: one, where SSE2 took two of
 // 16 bytes (convert of the largest list: 3.89M instructions, 3.83M so;
-// callgrind).
-// The bytes short of a block are the last 32, which overlap those looked at.
+// callgrind). The bytes short of a block are looked at as the last 32,
+// which overlap bytes that hold no break.
 KORVANE_AVX2 const char* LineEnd(const char* p, const char* end)
 {
     const __m256i ends = _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1, 0, -1, -1,
