@@ -63,6 +63,9 @@ struct KeptText {
     }
 };
 
+// The filter ends the text at its NUL itself, so the reads need not look.
+constexpr platform::NulFinder kNulFinder = platform::NulFinder::Piece;
+
 // Hands the bytes of a text to piece, in order, until the end or until it
 // says stop, then those from its NUL on to afterNul likewise.
 using PieceReader = std::function<void(const platform::TextPiece& piece, const platform::TextPiece& afterNul)>;
@@ -80,7 +83,7 @@ DefinitionText ReadText(const PieceReader& read)
 struct DefinitionTextReader::State {
     KeptText kept;
     platform::TextSplit split{[this](std::string_view piece) { return kept.filter.Feed(piece); },
-                              [this](std::string_view piece) { return kept.tail.Feed(piece); }};
+                              [this](std::string_view piece) { return kept.tail.Feed(piece); }, kNulFinder};
     bool stopped = false;
 };
 
@@ -103,17 +106,17 @@ DefinitionText ReadDefinitionText(const std::string& path)
 {
     if (path == "-")
         return ReadText([](const platform::TextPiece& piece, const platform::TextPiece& afterNul) {
-            platform::ReadStandardInputTextPieces(piece, afterNul);
+            platform::ReadStandardInputTextPieces(piece, afterNul, kNulFinder);
         });
     return ReadText([&](const platform::TextPiece& piece, const platform::TextPiece& afterNul) {
-        platform::ReadTextFilePieces(path, piece, afterNul);
+        platform::ReadTextFilePieces(path, piece, afterNul, kNulFinder);
     });
 }
 
 DefinitionText DefinitionTextOf(std::string_view bytes)
 {
     return ReadText([&](const platform::TextPiece& piece, const platform::TextPiece& afterNul) {
-        platform::ReadTextPieces(bytes, piece, afterNul);
+        platform::ReadTextPieces(bytes, piece, afterNul, kNulFinder);
     });
 }
 

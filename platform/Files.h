@@ -99,17 +99,24 @@ bool LookAtRegularFile(const std::string& path, std::size_t limit, const TextPie
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot
 // be opened, EReadError when it cannot be read.
 std::string ReadTextFile(const std::string& path);
+// Who finds the NUL that ends a text read in pieces: the read, which hands
+// the piece the text alone, or the piece, which is handed the bytes as they
+// come and says stop at the latest with the bytes that hold the NUL. The
+// read then looks for it in those bytes alone, so that no byte is searched
+// twice; where they hold none, the stop ends the read.
+enum class NulFinder { Read, Piece };
 // The same bytes handed to piece in order, a buffer's worth at a time, so a
 // large file costs no memory of its size, until the text ends or piece says
 // stop; returns how many were handed on. Then, when afterNul is given, the
 // bytes from the text's first NUL on, NULs and all, until it says stop.
-std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece, const TextPiece& afterNul = {});
+std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece, const TextPiece& afterNul = {},
+                               NulFinder finder = NulFinder::Read);
 // What the reads of a text hand on of its bytes, for bytes that come in
 // pieces of any size: the text up to its first NUL to piece, then what
 // follows to afterNul, when given, each until it says stop.
 class TextSplit {
 public:
-    TextSplit(TextPiece piece, TextPiece afterNul = {});
+    TextSplit(TextPiece piece, TextPiece afterNul = {}, NulFinder finder = NulFinder::Read);
     // False once the reading should stop.
     bool operator()(std::string_view bytes);
     // Of the text handed on.
@@ -118,19 +125,22 @@ public:
 private:
     TextPiece piece_;
     TextPiece afterNul_;
+    NulFinder finder_;
     std::size_t length_ = 0;
     bool ended_ = false;
 };
 // A file's bytes already in memory, handed on as ReadPieces and
 // ReadTextFilePieces hand on the file's, in the same pieces.
 std::size_t ReadPieces(std::string_view bytes, const TextPiece& piece);
-std::size_t ReadTextPieces(std::string_view bytes, const TextPiece& piece, const TextPiece& afterNul = {});
+std::size_t ReadTextPieces(std::string_view bytes, const TextPiece& piece, const TextPiece& afterNul = {},
+                           NulFinder finder = NulFinder::Read);
 // Standard input until it ends or until more than limit bytes came: at most
 // limit + 1 bytes, so that the caller can refuse the rest unread.
 // EReadError when it cannot be read.
 std::string ReadStandardInput(std::size_t limit);
 // The same as a text: up to its first NUL, then to afterNul as above.
-void ReadStandardInputTextPieces(const TextPiece& piece, const TextPiece& afterNul = {});
+void ReadStandardInputTextPieces(const TextPiece& piece, const TextPiece& afterNul = {},
+                                 NulFinder finder = NulFinder::Read);
 // A text ends at its first NUL.
 std::string_view UpToNul(std::string_view bytes);
 // Saves text, replacing the file as a whole: EFCreateError when it cannot be

@@ -90,9 +90,9 @@ int ReadUpToLimit(native::Handle handle, std::size_t limit, std::string& bytes)
 // handed on. EReadError, with why, when the read of path (nullptr for
 // standard input) fails.
 std::size_t ForEachTextPiece(native::Handle handle, const std::string* path, const TextPiece& piece,
-                             const TextPiece& afterNul)
+                             const TextPiece& afterNul, NulFinder finder)
 {
-    TextSplit split(piece, afterNul);
+    TextSplit split(piece, afterNul, finder);
     if (const int error = ForEachPiece(handle, split))
         throw EReadError(path ? native::FaultFor(error, *path) : native::StreamFault(error));
     return split.TextLength();
@@ -176,16 +176,30 @@ std::string_view UpToNul(std::string_view bytes)
     return bytes.substr(0, bytes.find('\0'));
 }
 
-TextSplit::TextSplit(TextPiece piece, TextPiece afterNul) : piece_(std::move(piece)), afterNul_(std::move(afterNul)) {}
+TextSplit::TextSplit(TextPiece piece, TextPiece afterNul, NulFinder finder)
+    : piece_(std::move(piece)), afterNul_(std::move(afterNul)), finder_(finder)
+{
+}
 
 bool TextSplit::operator()(std::string_view bytes)
 {
     if (ended_)
         return afterNul_(bytes);
-    const std::string_view text = UpToNul(bytes);
-    length_ += text.size();
-    if (!text.empty() && !piece_(text))
-        return false;
+    std::string_view text;
+    if (finder_ == NulFinder::Piece) {
+        // A search of every piece here cost convert of the 1M-line text 4.6M
+        // of its 28.8M instructions (callgrind).
+        const bool more = piece_(bytes);
+        text = more ? bytes : UpToNul(bytes);
+        length_ += text.size();
+        if (!more && text.size() == bytes.size())
+            return false;
+    } else {
+        text = UpToNul(bytes);
+        length_ += text.size();
+        if (!text.empty() && !piece_(text))
+            return false;
+    }
     if (text.size() == bytes.size())
         return true;
     ended_ = true;
@@ -202,9 +216,10 @@ std::size_t ReadPieces(std::string_view bytes, const TextPiece& piece)
     return length;
 }
 
-std::size_t ReadTextPieces(std::string_view bytes, const TextPiece& piece, const TextPiece& afterNul)
+std::size_t ReadTextPieces(std::string_view bytes, const TextPiece& piece, const TextPiece& afterNul,
+                           NulFinder finder)
 {
-    TextSplit split(piece, afterNul);
+    TextSplit split(piece, afterNul, finder);
     ForEachPieceOf(bytes, split);
     return split.TextLength();
 }
@@ -242,14 +257,15 @@ std::string ReadTextFile(const std::string& path)
     ForEachTextPiece(file.Get(), &path, [&](std::string_view piece) {
         text += piece;
         return true;
-    }, {});
+    }, {}, NulFinder::Read);
     return text;
 }
 
-std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece, const TextPiece& afterNul)
+std::size_t ReadTextFilePieces(const std::string& path, const TextPiece& piece, const TextPiece& afterNul,
+                               NulFinder finder)
 {
     const native::File file(OpenTextFile(path));
-    return ForEachTextPiece(file.Get(), &path, piece, afterNul);
+    return ForEachTextPiece(file.Get(), &path, piece, afterNul, finder);
 }
 
 std::string ReadStandardInput(std::size_t limit)
@@ -257,9 +273,9 @@ std::string ReadStandardInput(std::size_t limit)
     return TReadingFile("-").ReadUpTo(limit);
 }
 
-void ReadStandardInputTextPieces(const TextPiece& piece, const TextPiece& afterNul)
+void ReadStandardInputTextPieces(const TextPiece& piece, const TextPiece& afterNul, NulFinder finder)
 {
-    ForEachTextPiece(native::StandardInput(), nullptr, piece, afterNul);
+    ForEachTextPiece(native::StandardInput(), nullptr, piece, afterNul, finder);
 }
 
 

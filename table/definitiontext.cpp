@@ -1,5 +1,6 @@
 #include "definitiontext.h"
 
+#include "breakcount.h"
 #include "definitionline.h"
 #include "layout.h"
 
@@ -7,9 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#if defined(__x86_64__) && !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -30,6 +29,10 @@ const char* LineEnd(const char* p, const char* end)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
+#ifdef KORVANE_COUNT_AVX2
+    if (end - p >= 32 && breakcount::kAvailable)
+        return breakcount::LineEnd(p, end);
+#endif
     const auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
 #if defined(__SSE2__)
     // Sixteen at a time where every x86-64 can (convert of the largest
@@ -55,78 +58,6 @@ const char* LineEnd(const char* p, const char* end)
     return p;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-#define KORVANE_COUNT_AVX2 1
-// The breaks before the next "=" or NUL, counted in the same pass that
-// finds it: a block goes by its bit masks, and the runs after it with no
-// CR, "=" or NUL sum their LFs in byte counters, 64 bytes a round. memchr and then a
-// count took the 1M-line convert 38.5M instructions, this 15M (callgrind;
-// docs/performance.md).
-__attribute__((target("avx2,popcnt"))) const char* CountToEqualsAvx2(const char* p, const char* end,
-                                                                       std::size_t& breaks, bool& afterCr)
-{
-    const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r'), eq = _mm256_set1_epi8('=');
-    const __m256i zero = _mm256_setzero_si256();
-    std::uint32_t carry = afterCr;  // the byte before p was a CR
-    std::size_t count = 0;
-    while (end - p >= 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const auto e = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, eq), _mm256_cmpeq_epi8(v, zero))));
-        auto c = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
-        auto l = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
-        if (e != 0) {
-            const int k = __builtin_ctz(e);
-            const std::uint32_t before = (e & (0u - e)) - 1;
-            c &= before;
-            l &= before;
-            count += static_cast<std::size_t>(__builtin_popcount(c) + __builtin_popcount(l & ~((c << 1) | carry)));
-            breaks += count;
-            afterCr = k > 0 ? ((c >> (k - 1)) & 1) != 0 : carry != 0;
-            return p + k;
-        }
-        count += static_cast<std::size_t>(__builtin_popcount(c) + __builtin_popcount(l & ~((c << 1) | carry)));
-        carry = c >> 31;
-        p += 32;
-        if (!carry) {
-            __m256i sums = zero;
-            int rounds = 0;
-            for (; end - p >= 64 && rounds < 127; p += 64, ++rounds) {  // at most 254 in a counter
-                const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-                const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-                // A NUL in either half: their bytewise minimum is 0 there.
-                const __m256i other = _mm256_or_si256(
-                    _mm256_or_si256(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v0, eq)),
-                    _mm256_or_si256(_mm256_cmpeq_epi8(v1, cr), _mm256_cmpeq_epi8(v1, eq)));
-                const __m256i nul = _mm256_cmpeq_epi8(_mm256_min_epu8(v0, v1), zero);
-                if (!_mm256_testz_si256(_mm256_or_si256(other, nul), _mm256_or_si256(other, nul)))
-                    break;
-                sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(v0, lf));
-                sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(v1, lf));
-            }
-            const __m256i wide = _mm256_sad_epu8(sums, zero);
-            const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
-            count += static_cast<std::size_t>(_mm_cvtsi128_si64(half) + _mm_extract_epi64(half, 1));
-        }
-    }
-    for (; p < end; ++p) {
-        if (*p == '=' || *p == '\0')
-            break;
-        count += *p == '\r' || (*p == '\n' && !carry);
-        carry = *p == '\r';
-    }
-    breaks += count;
-    afterCr = carry != 0;
-    return p < end ? p : nullptr;
-}
-
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    return has;
-}
-#endif
-
 }  // namespace
 
 // Counts the breaks from p to the next "=", which it returns (nullptr, all
@@ -134,8 +65,8 @@ bool HasAvx2()
 const char* DefinitionFilter::CountToEquals(const char* p, const char* end)
 {
 #ifdef KORVANE_COUNT_AVX2
-    if (HasAvx2())
-        return CountToEqualsAvx2(p, end, breaks_, afterCr_);
+    if (breakcount::kAvailable)
+        return breakcount::CountToStop(p, end, breaks_, afterCr_);
 #endif
     const void* found = std::memchr(p, '=', static_cast<std::size_t>(end - p));
     const char* q = found ? static_cast<const char*>(found) : end;
@@ -196,12 +127,20 @@ void DefinitionFilter::Finish()
     }
 }
 
-void DefinitionFilter::Hand(std::string_view line, bool cut)
+// Inline, with the sink's string made apart: the call to Add no longer
+// pays for the frame that making it needs (convert of the largest list:
+// 3.97M instructions, 3.89M so; callgrind).
+inline void DefinitionFilter::Hand(std::string_view line, bool cut)
 {
     if (kept_)
         kept_->Add(line, openNumber_, cut);
     else
-        sink_(std::string(line), LinePlace{openNumber_, cut});
+        HandToSink(line, cut);
+}
+
+void DefinitionFilter::HandToSink(std::string_view line, bool cut)
+{
+    sink_(std::string(line), LinePlace{openNumber_, cut});
 }
 
 // CR LF, a lone CR and a lone LF are one break each; a CR LF may be split
@@ -249,7 +188,7 @@ void DefinitionFilter::Take(const char* from, const char* to)
 bool DefinitionFilter::FindsNul() const
 {
 #ifdef KORVANE_COUNT_AVX2
-    return countLines_ && HasAvx2();
+    return countLines_ && breakcount::kAvailable;
 #else
     return false;
 #endif

@@ -66,6 +66,7 @@ private:
     void Count(const char* from, const char* to);
     const char* CountToEquals(const char* p, const char* end);
     void Hand(std::string_view line, bool cut);
+    void HandToSink(std::string_view line, bool cut);
     bool Indented(const char* equals, const char* begin) const;
 
     Sink sink_;

@@ -212,3 +212,123 @@ TEST(TextPieces, ANulEndsTheTextWhereverTheScanMeetsIt)
         }
     }
 }
+
+namespace {
+
+// The kept lines, each with its number, then the lines dropped for their
+// indent, and the line reached: what the filter finds of a text.
+struct Found {
+    std::string lines;
+    std::size_t line = 0;
+    std::string Told() const { return lines + "|line " + std::to_string(line); }
+};
+
+std::string Listed(const KeptLines& kept, const std::vector<std::size_t>& indented)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < kept.Count(); ++i)
+        lines += "|" + std::to_string(kept[i].number) + ":" + kept.Line(i);
+    for (const std::size_t line : indented)
+        lines += "|indented " + std::to_string(line);
+    return lines;
+}
+
+// What the filter should find, read byte by byte.
+Found ReadByteByByte(std::string_view bytes)
+{
+    const std::string_view text = bytes.substr(0, bytes.find('\0'));
+    std::string kept, indented, line;
+    std::size_t number = 1;
+    auto endLine = [&] {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == 0 && line[0] == '=')
+            kept += "|" + std::to_string(number) + (line.size() > kMaxLineLength ? " cut:" : ":")
+                    + line.substr(0, kMaxLineLength);
+        else if (first != std::string::npos && line[first] == '=')
+            indented += "|indented " + std::to_string(number);
+        line.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        endLine();
+        ++number;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    endLine();
+    return {kept + indented, number};
+}
+
+// What the filter finds, the text fed in two pieces split at split.
+Found Filtered(std::string_view text, std::size_t split)
+{
+    std::string kept, indented;
+    DefinitionFilter filter([&](std::string&& line, LinePlace place) {
+        kept += "|" + std::to_string(place.number) + (place.cut ? " cut:" : ":") + line;
+    }, true);
+    filter.OnIndented([&](std::size_t line) { indented += "|indented " + std::to_string(line); });
+    if (filter.Feed(text.substr(0, split)))
+        filter.Feed(text.substr(split));
+    filter.Finish();
+    return {kept + indented, filter.Line()};
+}
+
+// unit repeated, cut to size bytes.
+std::string Repeated(std::string_view unit, std::size_t size)
+{
+    std::string bytes;
+    while (bytes.size() < size)
+        bytes += unit;
+    bytes.resize(size);
+    return bytes;
+}
+
+}  // namespace
+
+// The scan goes over blocks of 32 bytes and groups of 256, with breaks
+// summed in byte lanes that must be added up before they pass 255, and
+// tells CR LF texts apart: a break, an "=", a NUL or a piece's end on either
+// side of those boundaries must number every line as a reading byte by byte.
+TEST(TextPieces, NumberEachLineWhereverTheScansBlocksFall)
+{
+    const std::string fillers[] = {"\n", "\r\n", "\r", "* a dropped line\n", "* a dropped line\r\n",
+                                   "* dropped\r", "* x\n\r\n\r", "x"};
+    const std::string marks[] = {"=K\tEQU #1 *\n", "\t=I\n", "x=M\r\n", std::string("\0=N\n", 4), "\r", "\n",
+                                 "=" + std::string(kMaxLineLength, 'c') + "\r\n"};
+    const std::size_t places[] = {0, 1, 31, 32, 33, 255, 256, 257, 7935, 7936, 7937, 8191, 8192, 8193};
+    for (const std::string& filler : fillers)
+        for (const std::string& mark : marks)
+            for (const std::size_t at : places) {
+                const std::string text = Repeated(filler, at) + mark + Repeated(filler, 600) + "=END\r\n" + filler;
+                const std::string expected = ReadByteByByte(text).Told();
+                for (const std::size_t split : {text.size(), at - (at > 0), at, at + 1, at + mark.size()})
+                    ASSERT_EQ(Filtered(text, split).Told(), expected)
+                        << testing::PrintToString(filler) << " then " << testing::PrintToString(mark) << " at " << at
+                        << ", split at " << split;
+            }
+}
+
+// convert's read ends the text where the filter finds its NUL, in whichever
+// piece of the file it stands, and tells a NUL that more than NULs follow.
+TEST(TextPieces, ReadEndsTheTextAtItsNulInAnyPiece)
+{
+    ScratchFolder folder;
+    const std::string path = folder.Path("text.txt");
+    for (const std::size_t at : {std::size_t{0}, kPiece - 1, kPiece, kPiece + 1, 2 * kPiece})
+        for (const bool more : {false, true}) {
+            const std::string body = Repeated("=A\tEQU #1\n  =I\r\n* a dropped line\n\n\n\n\n\n\n\n", at);
+            WriteFile(path, body + (more ? std::string("\0=B\n", 4) : std::string(3, '\0')));
+            const DefinitionText read = ReadDefinitionText(path);
+            KeptLines kept;
+            std::vector<std::size_t> indented;
+            DefinitionFilter filter(kept);
+            filter.OnIndented([&](std::size_t line) { indented.push_back(line); });
+            filter.Feed(body);
+            filter.Finish();
+            EXPECT_EQ(Listed(read.lines, read.indented), Listed(kept, indented)) << at;
+            EXPECT_EQ(read.nulLine, more ? ReadByteByByte(body).line : 0) << at;
+        }
+}
