@@ -1,5 +1,7 @@
 // The table reader on any file's bytes: it either reads entries or refuses
-// the file with its message, leaving the lines it was given as they were.
+// the file with its message, leaving the lines it was given as they were;
+// load's text, read straight from the packed bytes, refuses the same files
+// and spells the same lines.
 // The field view refuses the same files, and tiles every other object from
 // nibble 0 to its length.
 #include "fields.h"
@@ -30,15 +32,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const korvane::ENotATable&) {
         fieldsRefused = true;
     }
+    // The text that load writes, read straight from the packed bytes.
+    std::string text;
+    bool textRefused = false;
+    try {
+        const korvane::TableBytes table{std::string(bytes)};
+        text = korvane::TableText(table, "\r\n").Whole();
+    } catch (const korvane::ENotATable&) {
+        textRefused = true;
+    }
     try {
         lines = korvane::LoadList(korvane::TableBytes(std::string(bytes)));
     } catch (const korvane::ETableError& e) {
         FUZZ_CHECK(e.Message() == korvane::NotATable().Message());
         FUZZ_CHECK(lines.Count() == 1 && lines.Strings(0) == "=EARLIER\tEQU #00001 *" && lines.Objects(0) == 7);
-        FUZZ_CHECK(fieldsRefused);
+        FUZZ_CHECK(fieldsRefused && textRefused);
         return 0;
     }
-    FUZZ_CHECK(!fieldsRefused && tiled == length);
+    FUZZ_CHECK(!fieldsRefused && !textRefused && tiled == length);
+    std::string joined;
+    for (int i = 0; i < lines.Count(); ++i)
+        joined += lines.Strings(i) + "\r\n";
+    FUZZ_CHECK(text == joined);
     // A count field holds at most #FFFFF; each line is a composed line.
     FUZZ_CHECK(lines.Count() <= 0xFFFFF);
     for (int i = 0; i < lines.Count(); ++i) {

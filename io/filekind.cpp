@@ -35,6 +35,17 @@ bool HasDefinitionLine(std::string_view bytes, bool& lineStart)
     return false;
 }
 
+// Whether path is a table, as KindOfFile tells one: from its first bytes alone.
+bool IsTableFile(const std::string& path)
+{
+    std::string start;
+    const bool looked = platform::LookAtRegularFile(path, layout::kFileMagic.size(), [&](std::string_view piece) {
+        start.append(piece.substr(0, layout::kFileMagic.size() - start.size()));
+        return start.size() < layout::kFileMagic.size();
+    });
+    return looked && StartsAsTable(start);
+}
+
 }  // namespace
 
 FileKind KindOfFile(const std::string& path)
@@ -68,7 +79,12 @@ EOtherKindError::EOtherKindError(const std::string& path, FileKind found)
 
 void RefuseOtherKind(const std::string& path, FileKind writing)
 {
-    const FileKind found = KindOfFile(path);
+    // A text is refused only a table's place, which the first bytes tell:
+    // the rest of the file goes unread (load over the largest table's text
+    // read all its 92 KB).
+    const FileKind found = writing != FileKind::DefinitionText ? KindOfFile(path)
+                           : IsTableFile(path)                 ? FileKind::Table
+                                                               : FileKind::Other;
     if (found != FileKind::Other && found != writing)
         throw EOtherKindError(path, found);
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -126,6 +127,28 @@ inline std::uint32_t FieldValue(std::string_view text, std::size_t pos, int widt
 int HexLength(std::uint32_t value, int minDigits);
 // Writes those HexLength(value, minDigits) digits at text.
 void PutHex(char* text, std::uint32_t value, int minDigits);
+
+namespace detail {
+// Each byte's two digits, most significant first.
+inline constexpr auto kHexPairs = [] {
+    struct Pairs { char of[256][2]; } pairs{};
+    for (int byte = 0; byte < 256; ++byte) {
+        pairs.of[byte][0] = kHexDigits[byte >> 4];
+        pairs.of[byte][1] = kHexDigits[byte & 0xF];
+    }
+    return pairs;
+}();
+}  // namespace detail
+
+// PutHex(text, value, kValueWidth) of a value field (at most kMaxValue):
+// its five digits, a pair a lookup. Inline, as the reader writes one a line
+// (load of the largest table: 0.25M instructions through PutHex).
+inline void PutValueHex(char* text, std::uint32_t value)
+{
+    text[0] = detail::kHexDigits[(value >> 16) & 0xF];
+    std::memcpy(text + 1, detail::kHexPairs.of[(value >> 8) & 0xFF], 2);
+    std::memcpy(text + 3, detail::kHexPairs.of[value & 0xFF], 2);
+}
 void AppendHex(std::string& text, std::uint32_t value, int minDigits);
 // "#02911": a value as definition lines and messages give it, in at least
 // the value field's five digits.

@@ -5,8 +5,13 @@
 #include "object.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvane {
 
@@ -23,34 +28,92 @@ std::vector<std::string> ReadTable(const TableBytes& table)
 
 namespace {
 
-// The nibbles of a table file's object, read where they stand in its bytes.
+// The nibbles of a table file's object, read where they stand in its bytes:
+// a field is one unaligned 64-bit load, shifted and masked (load of the
+// largest table: 1.19M instructions a nibble at a time, 0.68M so).
 class PackedNibbles {
 public:
     explicit PackedNibbles(std::string_view object)
-        : bytes_(reinterpret_cast<const unsigned char*>(object.data())), size_(2 * object.size())
+        : bytes_(reinterpret_cast<const unsigned char*>(object.data())), size_(object.size())
     {
     }
-    std::size_t Size() const { return size_; }
-    unsigned Nibble(std::size_t at) const { return (bytes_[at >> 1] >> (4 * (at & 1))) & 0xF; }
-    std::uint32_t Field(std::size_t at, int width) const
+    std::size_t Size() const { return 2 * size_; }
+    // A field of at most 15 nibbles, least significant first.
+    std::uint64_t Field(std::size_t at, int width) const
     {
-        std::uint32_t value = 0;
-        for (int k = width - 1; k >= 0; --k)
-            value = value * 16 + Nibble(at + static_cast<std::size_t>(k));
-        return value;
+        return (Word(at >> 1) >> (4 * (at & 1))) & ((std::uint64_t{1} << (4 * width)) - 1);
     }
-    // length name bytes from nibble at: at an even nibble they are the bytes themselves.
+    // Calls record(at) for the record that each of the n offsets of the
+    // value index at nibble index leads to, in turn, base added to each:
+    // two offsets a load, as two fill five bytes and so share one shift.
+    template <class F>
+    void ForEachIndexed(std::size_t index, std::size_t n, std::size_t base, F&& record) const
+    {
+        constexpr int kPairBits = 4 * kOffsetWidth;
+        constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kPairBits) - 1;
+        const std::size_t from = index >> 1;
+        const unsigned shift = 4 * (index & 1);
+        std::size_t c = 0;
+        for (; c + 2 <= n; c += 2) {
+            const std::uint64_t pair = Word(from + c / 2 * kOffsetWidth) >> shift;
+            record(base + (pair & kOffsetMask));
+            record(base + (pair >> kPairBits & kOffsetMask));
+        }
+        if (c < n)
+            record(base + Field(index + kOffsetWidth * c, kOffsetWidth));
+    }
+    // length name bytes from nibble at into out, which has room for 15
+    // bytes past them that the rest of the line overwrites.
     char* CopyName(std::size_t at, std::size_t length, char* out) const
     {
-        const unsigned char* in = bytes_ + (at >> 1);
-        if ((at & 1) == 0)
-            return static_cast<char*>(std::memcpy(out, in, length)) + length;
-        for (std::size_t k = 0; k < length; ++k)
-            *out++ = static_cast<char>((in[k] >> 4) | (in[k + 1] << 4));
-        return out;
+        const std::size_t from = at >> 1;
+        const unsigned shift = 4 * (at & 1);
+        // Each piece of the name is the bytes from its first, shifted down
+        // a nibble at an odd one, or-ed with those from its second, shifted
+        // up by the rest of a byte: at an even nibble they add nothing the
+        // first lack, at an odd one they end the piece with the next
+        // byte's low nibble. No branch on the nibble, which random names
+        // would mispredict half the time.
+#if defined(__SSE2__)
+        // Sixteen bytes a piece where every x86-64 can, every load within the bytes.
+        if (from + length + 16 <= size_) {
+            const __m128i down = _mm_cvtsi32_si128(static_cast<int>(shift));
+            const __m128i up = _mm_cvtsi32_si128(static_cast<int>(8 - shift));
+            for (std::size_t k = 0; k < length; k += 16) {
+                const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + from + k));
+                const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + from + k + 1));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                                 _mm_or_si128(_mm_srl_epi64(first, down), _mm_sll_epi64(second, up)));
+            }
+            return out + length;
+        }
+#endif
+        for (std::size_t k = 0; k < length; k += 8) {
+            const std::uint64_t bytes = Word(from + k) >> shift | Word(from + k + 1) << (8 - shift);
+            std::memcpy(out + k, &bytes, sizeof bytes);
+        }
+        return out + length;
     }
 
 private:
+    // The eight bytes from byte at as a little-endian word, zeros past the end.
+    std::uint64_t Word(std::size_t at) const
+    {
+        if (std::endian::native == std::endian::little && at + sizeof(std::uint64_t) <= size_) [[likely]] {
+            std::uint64_t word;
+            std::memcpy(&word, bytes_ + at, sizeof word);
+            return word;
+        }
+        return WordNearEnd(at);
+    }
+    [[gnu::cold, gnu::noinline]] std::uint64_t WordNearEnd(std::size_t at) const
+    {
+        std::uint64_t word = 0;
+        for (std::size_t k = std::min(size_, at + sizeof word); k > at; --k)
+            word = word << 8 | bytes_[k - 1];
+        return word;
+    }
+
     const unsigned char* bytes_;
     std::size_t size_;
 };
@@ -59,6 +122,9 @@ private:
 
 // "=", TAB, "EQU #", the value's digits, " *": each line's bytes but its name and end.
 constexpr std::size_t kFixed = 1 + 1 + kValueKeyword.size() + kValueWidth + 2;
+// What a line may write past its end, and the next line writes over: its
+// name goes sixteen bytes at a time and its last bytes eight.
+constexpr std::size_t kSlack = 8;
 
 TableText::TableText(const TableBytes& table, std::string_view end) : end_(end)
 {
@@ -71,48 +137,60 @@ TableText::TableText(const TableBytes& table, std::string_view end) : end_(end)
     if (object.Size() < kHeaderNibbles || object.Field(kPrologAt, kProlog.size()) != 0x02BEE)
         throw NotATable();
     const std::size_t length = object.Field(kSizeAt, kSizeWidth) + kSizeAt;
-    n_ = object.Field(kCountAt, kCountWidth);
-    index_ = IndexAt(n_);
-    base_ = RecordBaseAt(n_);
-    if (length > object.Size() || base_ > length)
+    const std::size_t n = object.Field(kCountAt, kCountWidth), index = IndexAt(n), base = RecordBaseAt(n);
+    if (length > object.Size() || base > length)
         throw NotATable();
     // Every record checked whole, and the text's length summed, before a line is written.
-    for (std::size_t c = 0; c < n_; ++c) {
-        const std::size_t at = base_ + object.Field(index_ + kOffsetWidth * c, kOffsetWidth);
-        if (at + RecordLength(0) > length)
-            throw NotATable();
+    std::size_t nameBytes = 0;
+    object.ForEachIndexed(index, n, base, [&](std::size_t at) {
+        // One comparison does for both of TableObject::RecordFits: a
+        // record whose fixed fields cross the end crosses it with any name,
+        // and a field past the bytes reads as zeros.
         const std::size_t nameLength = object.Field(at + kValueWidth, kNameLengthWidth);
         if (at + RecordLength(nameLength) > length)
             throw NotATable();
-        size_ += kFixed + nameLength + end.size();
-    }
+        nameBytes += nameLength;
+    });
+    n_ = n;
+    index_ = index;
+    base_ = base;
+    size_ = n * (kFixed + end.size()) + nameBytes;
 }
 
 template <class Room>
 void TableText::Lines(Room&& room) const
 {
     const PackedNibbles object(object_);
-    for (std::size_t c = 0; c < n_; ++c) {
-        const std::size_t at = base_ + object.Field(index_ + kOffsetWidth * c, kOffsetWidth);
-        const std::size_t nameLength = object.Field(at + kValueWidth, kNameLengthWidth);
-        char* out = room(kFixed + nameLength + end_.size());
+    // " *" and the end, in whole words, the first one kept at hand.
+    std::string last = " *";
+    last += end_;
+    const std::size_t lastSize = last.size();
+    last.resize((lastSize + kSlack - 1) / kSlack * kSlack);
+    std::uint64_t lastWord;
+    std::memcpy(&lastWord, last.data(), sizeof lastWord);
+    const std::size_t lineSize = kFixed + end_.size();
+    object.ForEachIndexed(index_, n_, base_, [&](std::size_t at) {
+        const std::uint64_t valueAndLength = object.Field(at, kValueWidth + kNameLengthWidth);
+        const std::size_t nameLength = valueAndLength >> (4 * kValueWidth);
+        char* out = room(lineSize + nameLength);
         *out++ = '=';
         out = object.CopyName(at + kRecordNameAt, nameLength, out);
         *out++ = '\t';
         out = std::copy(kValueKeyword.begin(), kValueKeyword.end(), out);
-        PutHex(out, object.Field(at, kValueWidth), kValueWidth);  // five digits: the field holds no more
+        PutValueHex(out, static_cast<std::uint32_t>(valueAndLength & kMaxValue));
         out += kValueWidth;
-        *out++ = ' ';
-        *out++ = '*';
-        std::copy(end_.begin(), end_.end(), out);
-    }
+        std::memcpy(out, &lastWord, sizeof lastWord);
+        for (std::size_t k = sizeof lastWord; k < lastSize; k += sizeof lastWord)
+            std::memcpy(out + k, last.data() + k, sizeof lastWord);
+    });
 }
 
 std::string TableText::Whole() const
 {
-    std::string text(size_, '\0');
+    std::string text(size_ + kSlack, '\0');
     char* next = text.data();
     Lines([&](std::size_t length) { return std::exchange(next, next + length); });
+    text.resize(size_);
     return text;
 }
 
@@ -120,10 +198,10 @@ void TableText::Pieces(const std::function<void(std::string_view)>& piece) const
 {
     // One buffer, written out as it fills: the largest table's text took 23
     // fresh pages of its own as one string (load, /usr/bin/time -f %R).
-    char buffer[16384];
+    char buffer[16384 + kSlack];
     std::size_t used = 0;
     Lines([&](std::size_t length) {
-        if (used + length > sizeof buffer) {
+        if (used + length > sizeof buffer - kSlack) {
             piece(std::string_view(buffer, used));
             used = 0;
         }

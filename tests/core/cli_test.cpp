@@ -638,6 +638,23 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
     }
     WriteFile(folder.Path("old.txt"), "* notes\n");
     EXPECT_EQ(Cli(folder, "load t.hp old.txt").status, 0);  // a text over a text
+    // A text refuses only a table's place, which its first seven bytes tell.
+    const Over tables[] = {
+        {"HPHP48-", true},
+        {"HPHP48-E" + std::string(20000, '\0'), true},
+        {"HPHP48", false},
+        {"HPHP4", false},
+        {"=B EQU #2\nHPHP48-S", false},
+        {std::string("\0binary", 7), false},
+    };
+    const std::string tableRefusal = "Est une table : aucun texte n'est écrit par-dessus.";
+    for (const Over& o : tables) {
+        WriteFile(folder.Path("old.hp"), o.earlier);
+        const CliRun run = Cli(folder, "load t.hp old.hp");
+        EXPECT_EQ(run.status, o.refused ? 1 : 0) << o.earlier.substr(0, 40);
+        EXPECT_EQ(run.err, o.refused ? Said("old.hp", tableRefusal) : "") << o.earlier.substr(0, 40);
+        EXPECT_EQ(ReadFile(folder.Path("old.hp")) == o.earlier, o.refused) << o.earlier.substr(0, 40);
+    }
 
     // A text with no definition line still gives the empty table, as the window would.
     WriteFile(folder.Path("none.txt"), "* only comments\n");

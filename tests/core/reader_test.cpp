@@ -1,4 +1,6 @@
 #include "composer.h"
+#include "layout.h"
+#include "reader.h"
 #include "rplkorvane.h"
 #include "support.h"
 #include "lists.h"
@@ -152,5 +154,72 @@ TEST_F(Reader, FailedFileStepKeepsTheLines)
             EXPECT_EQ(e.ErrorCode(), c.code) << c.path;
         }
         EXPECT_EQ(ToVector(component.liste()), V{"=KEPT"});
+    }
+}
+
+namespace {
+
+// ReadTable's lines, each followed by end; "refused" when it refuses the bytes.
+std::string ReaderText(const std::string& bytes, std::string_view end)
+{
+    try {
+        std::string text;
+        for (const std::string& line : ReadTable(TableBytes(bytes)))
+            text.append(line).append(end);
+        return text;
+    } catch (const ENotATable&) {
+        return "refused";
+    }
+}
+
+// TableText's whole text, which its pieces must spell too.
+std::string TextOf(const std::string& bytes, std::string_view end)
+{
+    try {
+        const TableBytes table(bytes);
+        const TableText text(table, end);
+        std::string pieces;
+        text.Pieces([&](std::string_view piece) { pieces += piece; });
+        EXPECT_EQ(pieces, text.Whole());
+        EXPECT_EQ(text.Size(), pieces.size());
+        return pieces;
+    } catch (const ENotATable&) {
+        return "refused";
+    }
+}
+
+}  // namespace
+
+// TableText reads the packed bytes a word at a time, and sixteen name bytes
+// at a time: at either nibble, up to the last byte, it writes ReadTable's
+// lines and refuses what ReadTable refuses.
+TEST(TableText, WritesTheReadersLinesWhateverTheNamesAndWhereverTheBytesEnd)
+{
+    const std::string_view ends[] = {"\r\n", "\n", "", "<a long end>\r\n"};
+    for (const std::size_t length : {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 254, 255}) {
+        platform::TStringList lines;
+        for (int k = 0; k < 3; ++k) {
+            std::string name(length, ' ');
+            for (std::size_t i = 0; i < length; ++i)
+                name[i] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"[(i * 37 + k * 11) % 62];
+            lines.Append("=" + name + " EQU " + layout::HexValue(0xFFFFF - 77777 * k));
+        }
+        lines.Append("=X EQU #1");
+        const std::string bytes = ComposeTable(lines).bytes;
+        for (const std::string_view end : ends) {
+            ASSERT_NE(ReaderText(bytes, end), "refused") << length;
+            EXPECT_EQ(TextOf(bytes, end), ReaderText(bytes, end)) << length;
+        }
+        // Cut anywhere, and with any byte of the fixed fields, the index
+        // or the records spoilt.
+        const std::size_t index = layout::kFileHeader.size() + layout::IndexAt(4) / 2;
+        for (std::size_t size = 0; size <= bytes.size(); size = size == 16 ? index : size + 1)
+            EXPECT_EQ(TextOf(bytes.substr(0, size), "\n"), ReaderText(bytes.substr(0, size), "\n")) << size;
+        for (std::size_t at = 0; at < bytes.size(); at = at == 16 ? index : at + 1)
+            for (const char spoilt : {'\x00', '\xFF'}) {
+                std::string changed = bytes;
+                changed[at] = spoilt;
+                EXPECT_EQ(TextOf(changed, "\r\n"), ReaderText(changed, "\r\n")) << at;
+            }
     }
 }
