@@ -6,7 +6,7 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
-#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QResource>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -33,14 +34,13 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // Forms, dialogs and the memo's document start from the library's font,
     // so a form in that font loads no other face.
     setFont(DesignFont(font(), kDefaultFontName, kDefaultFontPixelSize));
+    // Read where the resource keeps them: no file object, no copy.
     QIcon icon;
-    for (const QString& name : QDir(kIconFolder).entryList(QDir::Files)) {
-        const int size = QFileInfo(name).baseName().toInt();
-        QFile file(QString(kIconFolder) + '/' + name);
-        if (size <= 0 || !file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        if (bytes.size() != qsizetype{size} * size * 4)
+    for (QDirIterator images(kIconFolder, QDir::Files); images.hasNext();) {
+        const QResource resource(images.next());
+        const int size = images.fileInfo().baseName().toInt();
+        const QByteArray bytes = resource.uncompressedData();
+        if (size <= 0 || bytes.size() != qsizetype{size} * size * 4)
             continue;
         const QImage image(reinterpret_cast<const uchar*>(bytes.constData()), size, size, size * 4,
                            QImage::Format_RGBA8888_Premultiplied);
