@@ -28,9 +28,10 @@ namespace platform {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     title_ = QFileInfo(applicationName()).completeBaseName();
-    // Qt 6.4 splits a gradient fill of 96 rows or more, such as the groove
-    // of the memo's scroll bar, into tasks for the global thread pool, which
-    // starts a thread for each; the program gives the pool no work of its own.
+    // Qt 6.4 splits a blended fill of 96 rows or more (the memo's scroll bar
+    // has six: its gradients and translucent edges) into tasks for the global
+    // thread pool, which starts threads for them; the program gives the pool
+    // no work of its own.
     // One worker: 1 thread started instead of 4 to 6, the bar painted in 1.2 ms, not 2.0.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Debian's qt6-translations-l10n; without it Qt's dialogs stay English.
