@@ -166,9 +166,7 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
         for (int i = 0; i < n; ++i)
             bucketed[next[e[i].bucket]++] = static_cast<std::uint32_t>(i);
     }
-    auto inBucket = [e](std::uint32_t a, std::uint32_t b) {
-        return CompareInBucket({e[a].nameLength, e[a].prefix}, {e[b].nameLength, e[b].prefix});
-    };
+    auto inBucket = [e](std::uint32_t i) { return BucketKey{e[i].nameLength, e[i].prefix}; };
     for (int b = 0; b < kBuckets; ++b)
         QuickSort(bucketed, bucketStart[b], bucketStart[b + 1], inBucket);
     if (notes) {
@@ -220,7 +218,7 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
     }
     // Each key carries its value above the offset, so a comparison reads no
     // other memory (docs/performance.md).
-    QuickSort(all, [](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
+    QuickSort(all, [](ValueKey key) { return ValueOrderOf(key); });
     p = IndexAt(count);
     for (const ValueKey key : all) {
         object.Put(p, IndexOf(key), kOffsetWidth);
