@@ -43,13 +43,13 @@ Converted Convert(const DefinitionText& text)
     };
     for (std::size_t i = 0; i < text.lines.Count(); ++i) {
         if (nextIndented != text.indented.end())
-            indentedBefore(text.lines[i].number);
+            indentedBefore(text.lines.Number(i));
         const bool isCut = text.lines[i].flags & KeptLines::kCut;
         const bool isMisread = nextMisread != notes.misread.end() && *nextMisread == i;
         const bool isRepeated = nextRepeated != notes.repeated.end() && nextRepeated->first == i;
         if (!isCut && !isMisread && !isRepeated)
             continue;
-        const std::size_t number = text.lines[i].number;
+        const std::size_t number = text.lines.Number(i);
         if (isCut) {
             const std::string cut = platform::TrFormat("ligne coupée à %s caractères", {std::to_string(kMaxLineLength)});
             notice({number, NoticeKind::Cut, cut, cut});
@@ -60,7 +60,7 @@ Converted Convert(const DefinitionText& text)
             ++nextMisread;
         }
         if (isRepeated) {
-            const std::string again = NameDefinedAgain(text.lines.Name(i), text.lines[nextRepeated->second].number);
+            const std::string again = NameDefinedAgain(text.lines.Name(i), text.lines.Number(nextRepeated->second));
             notice({number, NoticeKind::Misread, again, again});
             ++nextRepeated;
         }

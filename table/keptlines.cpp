@@ -6,8 +6,12 @@
 #include "tableerror.h"
 #include "tablelimits.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvane {
 
@@ -32,6 +36,16 @@ constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char c)
 std::size_t NameEnd(std::string_view line)
 {
     std::size_t end = 1;
+#if defined(__SSE2__)
+    // Sixteen at a time where every x86-64 can (convert of the largest
+    // list: 3.67M instructions, 3.56M so; callgrind).
+    const __m128i tab = _mm_set1_epi8('\t'), space = _mm_set1_epi8(' ');
+    for (; line.size() - end >= 16; end += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + end));
+        if (const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, space))))
+            return end + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; line.size() - end >= 8; end += 8) {
             std::uint64_t word;
@@ -110,7 +124,12 @@ void KeptLines::Add(std::string_view line, std::size_t number, bool cut)
         throw ETableError(limits::OnLine(number, limits::TableTooLong()));
     const ValueText& value = parts.value;
     KeptLine k;
-    k.number = number;
+    if (number < kNumberAside) {
+        k.number = static_cast<std::uint32_t>(number);
+    } else {
+        k.number = kNumberAside;
+        numbersAside_.emplace_back(lines_.size(), number);
+    }
     k.value = value.value;
     k.flags = static_cast<std::uint8_t>((cut ? kCut : 0) | (ReadsAsWritten(line, name.size(), value) ? 0 : kMisread));
     if (refusal_.empty() && (value.value > kMaxValue || name.size() > kMaxNameLength))
@@ -121,20 +140,26 @@ void KeptLines::Add(std::string_view line, std::size_t number, bool cut)
     k.prefix = PrefixOf(name);
     k.bucket = static_cast<std::uint8_t>(BucketOf(name));
     if (k.flags & kMisread) {
-        // Its warning quotes it: kept whole, its length before it.
+        // Its warning quotes it: kept whole before its name, its length
+        // between them.
         k.flags |= kWhole;
         const auto length = static_cast<std::uint32_t>(line.size());
-        const std::size_t at = arena_.size();
-        arena_.append(reinterpret_cast<const char*>(&length), sizeof length);
-        k.lineAt = static_cast<std::uint32_t>(at + sizeof length);
-        k.nameAt = static_cast<std::uint32_t>(k.lineAt + (name.data() - line.data()));
         arena_.append(line);
-    } else {
-        k.nameAt = static_cast<std::uint32_t>(arena_.size());
-        arena_.append(name.substr(0, k.nameLength));
+        arena_.append(reinterpret_cast<const char*>(&length), sizeof length);
     }
+    k.nameAt = static_cast<std::uint32_t>(arena_.size());
+    arena_.append(name.substr(0, k.nameLength));
     nameBytes_ += name.size();
     lines_.push_back(k);
+}
+
+std::size_t KeptLines::NumberAside(std::size_t i) const
+{
+    const auto found = std::lower_bound(numbersAside_.begin(), numbersAside_.end(), i,
+                                        [](const std::pair<std::size_t, std::size_t>& aside, std::size_t line) {
+                                            return aside.first < line;
+                                        });
+    return found->second;
 }
 
 std::string KeptLines::Line(std::size_t i) const
@@ -143,8 +168,9 @@ std::string KeptLines::Line(std::size_t i) const
     if (!(k.flags & kWhole))
         return '=' + std::string(Name(i));
     std::uint32_t length;
-    std::memcpy(&length, arena_.data() + k.lineAt - sizeof length, sizeof length);
-    return std::string(arena_.data() + k.lineAt, length);
+    const std::size_t lengthAt = k.nameAt - sizeof length;
+    std::memcpy(&length, arena_.data() + lengthAt, sizeof length);
+    return std::string(arena_.data() + lengthAt - length, length);
 }
 
 }  // namespace korvane

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -15,21 +16,22 @@ namespace korvane {
 // than finding a name again: docs/performance.md).
 struct KeptLine {
     std::uint64_t prefix = 0;  // of the bucket key
-    std::uint64_t number = 0;  // the line in the text, from 1
     std::uint32_t value = 0;
+    std::uint32_t number = 0;  // the line in the text, from 1, or kNumberAside (KeptLines::Number)
     std::uint32_t nameAt = 0;  // in the arena
-    std::uint32_t lineAt = 0;  // the whole line in the arena, when kWhole
     std::uint16_t nameLength = 0;
     std::uint8_t bucket = 0;
     std::uint8_t flags = 0;
 };
-static_assert(sizeof(KeptLine) == 32);
+static_assert(sizeof(KeptLine) == 24);
 
 class KeptLines {
 public:
     static constexpr std::uint8_t kCut = 1;      // cut to the longest line kept
     static constexpr std::uint8_t kMisread = 2;  // does not read as written
     static constexpr std::uint8_t kWhole = 4;    // the whole line is kept
+    // The number of a line past 32 bits, which Number finds aside.
+    static constexpr std::uint32_t kNumberAside = 0xFFFFFFFF;
 
     // With stopPastLargest, Add raises ETableError at the first line that
     // takes the table past the largest object the format holds.
@@ -41,6 +43,10 @@ public:
     std::size_t Count() const { return lines_.size(); }
     const KeptLine& operator[](std::size_t i) const { return lines_[i]; }
     const KeptLine* Data() const { return lines_.data(); }
+    std::size_t Number(std::size_t i) const
+    {
+        return lines_[i].number != kNumberAside ? lines_[i].number : NumberAside(i);
+    }
     std::string_view Name(std::size_t i) const
     {
         return std::string_view(arena_.data() + lines_[i].nameAt, lines_[i].nameLength);
@@ -54,7 +60,12 @@ public:
     const std::string& Refusal() const { return refusal_; }
 
 private:
+    std::size_t NumberAside(std::size_t i) const;
+
     std::vector<KeptLine> lines_;
+    // In 32 bits each line takes 7 pages less of the largest list's 27
+    // (perf, minor faults); a longer text's numbers stand here, by line.
+    std::vector<std::pair<std::size_t, std::size_t>> numbersAside_;
     std::string arena_;
     std::size_t nameBytes_ = 0;
     std::string refusal_;

@@ -208,7 +208,7 @@ std::string TextRead(const std::function<korvane::DefinitionText()>& read)
         const korvane::DefinitionText text = read();
         std::string out = "start " + text.start + "; NUL line " + std::to_string(text.nulLine) + "\n";
         for (std::size_t i = 0; i < text.lines.Count(); ++i)
-            out += std::to_string(text.lines[i].number) + (text.lines[i].flags & korvane::KeptLines::kCut ? " cut " : " ")
+            out += std::to_string(text.lines.Number(i)) + (text.lines[i].flags & korvane::KeptLines::kCut ? " cut " : " ")
                    + std::string(text.lines.Name(i)) + " " + std::to_string(text.lines[i].value) + "\n";
         for (const std::size_t line : text.indented)
             out += "indented " + std::to_string(line) + "\n";
