@@ -140,8 +140,12 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
     std::size_t bucketSizes[kBuckets] = {};
     for (std::size_t i = 0; i < count; ++i) {
         ++bucketSizes[e[i].bucket];
-        if (notes && (e[i].flags & KeptLines::kMisread))
-            notes->misread.push_back(static_cast<std::uint32_t>(i));
+        if (notes && (e[i].flags & (KeptLines::kCut | KeptLines::kMisread))) {
+            if (e[i].flags & KeptLines::kCut)
+                notes->cut.push_back(static_cast<std::uint32_t>(i));
+            if (e[i].flags & KeptLines::kMisread)
+                notes->misread.push_back(static_cast<std::uint32_t>(i));
+        }
     }
     const std::size_t t = layout::ObjectLength(count, lines.NameBytes());
     auto refuse = [&] {
