@@ -163,6 +163,12 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
     std::size_t bucketStart[kBuckets + 1] = {};
     for (int b = 0; b < kBuckets; ++b)
         bucketStart[b + 1] = bucketStart[b] + bucketSizes[b];
+    // The bytes taken before the sort lists, which then land in what the
+    // text's read gave back (convert of the largest list: 149 minor faults
+    // taking them after, 142 so; fewest of 5, /usr/bin/time -f %R).
+    ComposedTable table;
+    if (lines.Refusal().empty() && t <= kMaxObjectNibbles)
+        table.bytes.reserve(layout::FileLength(t) + sizeof(std::uint32_t));
     std::vector<std::uint32_t> bucketed(count);
     {
         std::size_t next[kBuckets];
@@ -180,7 +186,6 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
 
     const std::size_t header = kFileHeader.size();
     const std::size_t packed = PackedLength(t);
-    ComposedTable table;
     table.bytes.assign(header + packed + sizeof(std::uint32_t), '\0');  // the slack of PackedObject::Put
     std::copy(kFileHeader.begin(), kFileHeader.end(), table.bytes.begin());
     PackedObject object(reinterpret_cast<unsigned char*>(table.bytes.data() + header));
