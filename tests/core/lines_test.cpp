@@ -101,6 +101,8 @@ TEST(KeptLines, ReadEachLineAsThePlainReadersDo)
         EXPECT_EQ(kept[i].prefix, BucketKeyOf(name).prefix) << line;
         EXPECT_EQ(kept[i].bucket, layout::BucketOf(name)) << line;
         EXPECT_EQ(kept.Number(i), i + 1) << line;
+        // Kept in one arena that grows as they come: each still reads back.
+        EXPECT_EQ(kept.Line(i), kept[i].flags & KeptLines::kMisread ? line : "=" + std::string(name)) << line;
     }
 }
 
