@@ -19,40 +19,46 @@ static_assert(kMaxNameLength <= 0xFFFF && kBuckets <= 0x100);
 // Entry numbers and record offsets stay below the object's length.
 static_assert(kMaxObjectNibbles <= 0xFFFFFFFF);
 
-// Each line whose name an earlier line has, with the first such line, in
-// line order. Equal names have equal keys, so they stand in one run of
-// equal keys of a sorted bucket list; names longer than the key's prefix
-// may share a run without being equal, so a run is sorted by name.
-void NoteRepeatedNames(const KeptLines& lines, const std::vector<std::uint32_t>& bucketed,
-                       const std::size_t* bucketStart, std::vector<std::pair<std::uint32_t, std::uint32_t>>& repeated)
+// A bucket list's item with its key beside it, so that the sort reads no
+// entry: one bucket's items at a time, in a page used over again (convert
+// of the largest list: 0.44M instructions in the bucket sorts reading keys
+// through each entry's place, 0.35M so; all the buckets' items at once
+// took 10 fresh pages more, 158 minor faults rather than 148).
+struct BucketItem {
+    std::uint64_t prefix;
+    std::uint32_t length;
+    std::uint32_t index;
+};
+
+// Each line of a sorted bucket list whose name an earlier line has, with
+// the first such line. Equal names have equal keys, so they stand in one
+// run of equal keys; names longer than the key's prefix may share a run
+// without being equal, so a run is sorted by name.
+void NoteRepeatedNames(const KeptLines& lines, const BucketItem* bucket, std::size_t size,
+                       std::vector<std::uint32_t>& run, std::vector<std::pair<std::uint32_t, std::uint32_t>>& repeated)
 {
-    const KeptLine* const e = lines.Data();
-    std::vector<std::uint32_t> run;
-    for (int b = 0; b < kBuckets; ++b) {
-        for (std::size_t k = bucketStart[b]; k < bucketStart[b + 1];) {
-            const KeptLine& key = e[bucketed[k]];
-            std::size_t m = k + 1;
-            while (m < bucketStart[b + 1] && e[bucketed[m]].prefix == key.prefix &&
-                   e[bucketed[m]].nameLength == key.nameLength)
-                ++m;
-            if (m - k > 1) {
-                run.assign(bucketed.begin() + static_cast<std::ptrdiff_t>(k),
-                           bucketed.begin() + static_cast<std::ptrdiff_t>(m));
-                std::sort(run.begin(), run.end(), [&](std::uint32_t x, std::uint32_t y) {
-                    const std::string_view a = lines.Name(x), c = lines.Name(y);
-                    return a != c ? a < c : x < y;
-                });
-                for (std::size_t first = 0, j = 1; j < run.size(); ++j) {
-                    if (lines.Name(run[j]) != lines.Name(run[first]))
-                        first = j;
-                    else
-                        repeated.emplace_back(run[j], run[first]);
-                }
+    for (std::size_t k = 0; k < size;) {
+        const BucketItem& key = bucket[k];
+        std::size_t m = k + 1;
+        while (m < size && bucket[m].prefix == key.prefix && bucket[m].length == key.length)
+            ++m;
+        if (m - k > 1) {
+            run.clear();
+            for (std::size_t j = k; j < m; ++j)
+                run.push_back(bucket[j].index);
+            std::sort(run.begin(), run.end(), [&](std::uint32_t x, std::uint32_t y) {
+                const std::string_view a = lines.Name(x), c = lines.Name(y);
+                return a != c ? a < c : x < y;
+            });
+            for (std::size_t first = 0, j = 1; j < run.size(); ++j) {
+                if (lines.Name(run[j]) != lines.Name(run[first]))
+                    first = j;
+                else
+                    repeated.emplace_back(run[j], run[first]);
             }
-            k = m;
         }
+        k = m;
     }
-    std::sort(repeated.begin(), repeated.end());
 }
 
 // The object's nibbles go straight into the packed bytes, zeroed first:
@@ -176,11 +182,24 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
         for (int i = 0; i < n; ++i)
             bucketed[next[e[i].bucket]++] = static_cast<std::uint32_t>(i);
     }
-    auto inBucket = [e](std::uint32_t i) { return BucketKey{e[i].nameLength, e[i].prefix}; };
-    for (int b = 0; b < kBuckets; ++b)
-        QuickSort(bucketed, bucketStart[b], bucketStart[b + 1], inBucket);
+    {
+        // Sorted on its own, a bucket's list stands as it would sorted in place.
+        std::vector<BucketItem> bucket(*std::max_element(bucketSizes, bucketSizes + kBuckets));
+        std::vector<std::uint32_t> run;
+        for (int b = 0; b < kBuckets; ++b) {
+            std::uint32_t* const list = bucketed.data() + bucketStart[b];
+            const std::size_t size = bucketSizes[b];
+            for (std::size_t k = 0; k < size; ++k)
+                bucket[k] = BucketItem{e[list[k]].prefix, e[list[k]].nameLength, list[k]};
+            QuickSort(bucket, 0, size, [](const BucketItem& item) { return BucketKey{item.length, item.prefix}; });
+            for (std::size_t k = 0; k < size; ++k)
+                list[k] = bucket[k].index;
+            if (notes)
+                NoteRepeatedNames(lines, bucket.data(), size, run, notes->repeated);
+        }
+    }
     if (notes) {
-        NoteRepeatedNames(lines, bucketed, bucketStart, notes->repeated);
+        std::sort(notes->repeated.begin(), notes->repeated.end());
         refuse();
     }
 
