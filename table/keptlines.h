@@ -64,7 +64,7 @@ public:
 private:
     // Bytes kept one after another: an append is a test, a copy and a
     // sum, with none of std::string's (convert of the largest list: 3.33M
-    // instructions appending to a std::string, 3.26M so; callgrind).
+    // instructions appending to a std::string, 3.25M so; callgrind).
     class Arena {
     public:
         const char* Data() const { return bytes_.get(); }
