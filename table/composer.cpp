@@ -67,7 +67,7 @@ void NoteRepeatedNames(const KeptLines& lines, const BucketItem* bucket, std::si
 class PackedObject {
 public:
     explicit PackedObject(unsigned char* bytes) : bytes_(bytes) {}
-    // A field of width nibbles (at most 5, value known to fit) at nibble
+    // A field of width nibbles (at most 7, value known to fit) at nibble
     // `at`, least significant first: one unaligned 32-bit or into the
     // zeroed bytes, 4 bytes of slack past the end (ComposeTable/3526
     // callgrind: 1.03M instructions a nibble at a time).
@@ -231,8 +231,11 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
     for (std::size_t i = 0; i < count; ++i) {
         all.push_back(ValueKeyOf(e[i].value, r));
         const std::size_t record = base + r;
-        object.Put(record, e[i].value, kValueWidth);
-        object.Put(record + kValueWidth, e[i].nameLength, kNameLengthWidth);
+        // Value and name length as one field, the length above (convert of
+        // the largest list: 3.175M instructions as two, 3.161M so; callgrind).
+        static_assert(kValueWidth + kNameLengthWidth <= 7 && kRecordNameAt == kValueWidth + kNameLengthWidth);
+        object.Put(record, e[i].value | std::uint32_t{e[i].nameLength} << (4 * kValueWidth),
+                   kValueWidth + kNameLengthWidth);
         object.PutBytes(record + kRecordNameAt, lines.Name(i));
         r += static_cast<std::uint32_t>(RecordLength(e[i].nameLength));
     }
