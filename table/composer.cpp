@@ -250,7 +250,7 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
         }
         p += kOffsetWidth;  // the terminator, zeros as the bytes stand
     }
-    // Each key carries its value above the offset, so a comparison reads no
+    // Each key carries its value below the offset, so a comparison reads no
     // other memory (docs/performance.md).
     QuickSort(all, [](ValueKey key) { return ValueOrderOf(key); });
     p = IndexAt(count);

@@ -16,15 +16,18 @@
 
 namespace korvane {
 
-// The value index sorts keys that carry the value above the entry's
-// number, and compares the values alone, as signed 32-bit numbers.
+// The value index sorts keys that carry the entry's number above the
+// value, and compares the values alone, as signed 32-bit numbers. The
+// value in the low half is read by the sort without a shift (convert of
+// the largest list: 0.42M instructions in the value sort with it in the
+// high half, 0.37M so; callgrind).
 using ValueKey = std::uint64_t;
-static_assert(sizeof(ValueKey) * 8 >= 64, "a value key holds value << 32 | index");
-constexpr ValueKey ValueKeyOf(std::uint32_t value, std::uint32_t index) { return ValueKey{value} << 32 | index; }
-constexpr std::uint32_t IndexOf(ValueKey key) { return static_cast<std::uint32_t>(key); }
+static_assert(sizeof(ValueKey) * 8 >= 64, "a value key holds index << 32 | value");
+constexpr ValueKey ValueKeyOf(std::uint32_t value, std::uint32_t index) { return ValueKey{index} << 32 | value; }
+constexpr std::uint32_t IndexOf(ValueKey key) { return static_cast<std::uint32_t>(key >> 32); }
 // What a value key is sorted by. Values compare as signed 32-bit numbers;
 // the writer refuses any that would make this differ from the unsigned order.
-constexpr std::int32_t ValueOrderOf(ValueKey key) { return static_cast<std::int32_t>(key >> 32); }
+constexpr std::int32_t ValueOrderOf(ValueKey key) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(key)); }
 inline int CompareByValue(ValueKey a, ValueKey b)
 {
     const auto va = ValueOrderOf(a);
