@@ -65,13 +65,13 @@ std::size_t NameEnd(std::string_view line)
 // it follows at once it is the first: the lines convert keeps are mostly
 // so, and their name and keyword are found in one pass (convert of the
 // largest list: 5.39M instructions, 4.83M so; callgrind).
-struct LineParts {
+struct LineReading {
     std::string_view name;
     ValueText value;
     bool asWritten;
 };
 
-LineParts PartsOf(std::string_view line)
+LineReading ReadingOf(std::string_view line)
 {
     if (!line.empty() && line[0] == '=') {
         const std::size_t end = NameEnd(line);
@@ -135,11 +135,11 @@ void KeptLines::Add(std::string_view line, std::size_t number, bool cut)
         lines_.reserve((kMaxObjectNibbles - ObjectLength(0, 0)) / EntryLength(0) + 1);
         arena_.Reserve(kMaxObjectNibbles / 2);
     }
-    const LineParts parts = PartsOf(line);
-    const std::string_view name = parts.name;
+    const LineReading reading = ReadingOf(line);
+    const std::string_view name = reading.name;
     if (stopPastLargest_ && layout::ObjectLength(lines_.size() + 1, nameBytes_ + name.size()) > kMaxObjectNibbles)
         throw ETableError(limits::OnLine(number, limits::TableTooLong()));
-    const std::uint32_t value = parts.value.value;
+    const std::uint32_t value = reading.value.value;
     if ((value > kMaxValue || name.size() > kMaxNameLength) && refusal_.empty())
         refusal_ = limits::OnLine(number, value > kMaxValue ? limits::ValueTooLarge(value)
                                                             : limits::NameTooLong(name.size()));
@@ -149,7 +149,7 @@ void KeptLines::Add(std::string_view line, std::size_t number, bool cut)
     else
         numbersAside_.emplace_back(lines_.size(), number);
     std::uint8_t flags = cut ? kCut : 0;
-    if (!parts.asWritten) {
+    if (!reading.asWritten) {
         // Its warning quotes it: kept whole before its name, its length
         // between them.
         flags |= kMisread | kWhole;
