@@ -9,6 +9,7 @@
 #include "reader.h"
 #include "tableerror.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -33,6 +34,7 @@ Converted Convert(const DefinitionText& text)
 
     auto notice = [&](Notice&& n) { converted.notices.push_back(std::move(n)); };
     const FindingSink misread = [&](Finding&& f) { notice({f.where, NoticeKind::Misread, f.message, f.message}); };
+    auto nextCut = notes.cut.begin();
     auto nextMisread = notes.misread.begin();
     auto nextRepeated = notes.repeated.begin();
     // A dropped line is told where it stands among the kept ones.
@@ -41,18 +43,30 @@ Converted Convert(const DefinitionText& text)
         for (; nextIndented != text.indented.end() && *nextIndented < number; ++nextIndented)
             notice({*nextIndented, NoticeKind::Misread, IndentedDefinition(), IndentedDefinition()});
     };
-    for (std::size_t i = 0; i < text.lines.Count(); ++i) {
-        if (nextIndented != text.indented.end())
-            indentedBefore(text.lines[i].number);
-        const bool isCut = text.lines[i].flags & KeptLines::kCut;
+    const std::size_t count = text.lines.Count();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (nextIndented != text.indented.end()) {
+            indentedBefore(text.lines.Number(i));
+        } else {
+            // With no dropped line left to place, only the noted lines are
+            // visited (convert of the largest list: 3.56M instructions
+            // visiting each line, 3.43M so; callgrind).
+            i = std::min({nextCut != notes.cut.end() ? *nextCut : count,
+                          nextMisread != notes.misread.end() ? *nextMisread : count,
+                          nextRepeated != notes.repeated.end() ? nextRepeated->first : count});
+            if (i == count)
+                break;
+        }
+        const bool isCut = nextCut != notes.cut.end() && *nextCut == i;
         const bool isMisread = nextMisread != notes.misread.end() && *nextMisread == i;
         const bool isRepeated = nextRepeated != notes.repeated.end() && nextRepeated->first == i;
         if (!isCut && !isMisread && !isRepeated)
             continue;
-        const std::size_t number = text.lines[i].number;
+        const std::size_t number = text.lines.Number(i);
         if (isCut) {
             const std::string cut = platform::TrFormat("ligne coupée à %s caractères", {std::to_string(kMaxLineLength)});
             notice({number, NoticeKind::Cut, cut, cut});
+            ++nextCut;
         }
         if (isMisread) {
             const std::string line = text.lines.Line(i);
@@ -60,7 +74,7 @@ Converted Convert(const DefinitionText& text)
             ++nextMisread;
         }
         if (isRepeated) {
-            const std::string again = NameDefinedAgain(text.lines.Name(i), text.lines[nextRepeated->second].number);
+            const std::string again = NameDefinedAgain(text.lines.Name(i), text.lines.Number(nextRepeated->second));
             notice({number, NoticeKind::Misread, again, again});
             ++nextRepeated;
         }

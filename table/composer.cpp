@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace korvane {
@@ -19,40 +20,46 @@ static_assert(kMaxNameLength <= 0xFFFF && kBuckets <= 0x100);
 // Entry numbers and record offsets stay below the object's length.
 static_assert(kMaxObjectNibbles <= 0xFFFFFFFF);
 
-// Each line whose name an earlier line has, with the first such line, in
-// line order. Equal names have equal keys, so they stand in one run of
-// equal keys of a sorted bucket list; names longer than the key's prefix
-// may share a run without being equal, so a run is sorted by name.
-void NoteRepeatedNames(const KeptLines& lines, const std::vector<std::uint32_t>& bucketed,
-                       const std::size_t* bucketStart, std::vector<std::pair<std::uint32_t, std::uint32_t>>& repeated)
+// A bucket list's item with its key beside it, so that the sort reads no
+// entry: one bucket's items at a time, in a page used over again (convert
+// of the largest list: 0.44M instructions in the bucket sorts reading keys
+// through each entry's place, 0.35M so; all the buckets' items at once
+// took 10 fresh pages more, 158 minor faults rather than 148).
+struct BucketItem {
+    std::uint64_t prefix;
+    std::uint32_t length;
+    std::uint32_t index;
+};
+
+// Each line of a sorted bucket list whose name an earlier line has, with
+// the first such line. Equal names have equal keys, so they stand in one
+// run of equal keys; names longer than the key's prefix may share a run
+// without being equal, so a run is sorted by name.
+void NoteRepeatedNames(const KeptLines& lines, const BucketItem* bucket, std::size_t size,
+                       std::vector<std::uint32_t>& run, std::vector<std::pair<std::uint32_t, std::uint32_t>>& repeated)
 {
-    const KeptLine* const e = lines.Data();
-    std::vector<std::uint32_t> run;
-    for (int b = 0; b < kBuckets; ++b) {
-        for (std::size_t k = bucketStart[b]; k < bucketStart[b + 1];) {
-            const KeptLine& key = e[bucketed[k]];
-            std::size_t m = k + 1;
-            while (m < bucketStart[b + 1] && e[bucketed[m]].prefix == key.prefix &&
-                   e[bucketed[m]].nameLength == key.nameLength)
-                ++m;
-            if (m - k > 1) {
-                run.assign(bucketed.begin() + static_cast<std::ptrdiff_t>(k),
-                           bucketed.begin() + static_cast<std::ptrdiff_t>(m));
-                std::sort(run.begin(), run.end(), [&](std::uint32_t x, std::uint32_t y) {
-                    const std::string_view a = lines.Name(x), c = lines.Name(y);
-                    return a != c ? a < c : x < y;
-                });
-                for (std::size_t first = 0, j = 1; j < run.size(); ++j) {
-                    if (lines.Name(run[j]) != lines.Name(run[first]))
-                        first = j;
-                    else
-                        repeated.emplace_back(run[j], run[first]);
-                }
+    for (std::size_t k = 0; k < size;) {
+        const BucketItem& key = bucket[k];
+        std::size_t m = k + 1;
+        while (m < size && bucket[m].prefix == key.prefix && bucket[m].length == key.length)
+            ++m;
+        if (m - k > 1) {
+            run.clear();
+            for (std::size_t j = k; j < m; ++j)
+                run.push_back(bucket[j].index);
+            std::sort(run.begin(), run.end(), [&](std::uint32_t x, std::uint32_t y) {
+                const std::string_view a = lines.Name(x), c = lines.Name(y);
+                return a != c ? a < c : x < y;
+            });
+            for (std::size_t first = 0, j = 1; j < run.size(); ++j) {
+                if (lines.Name(run[j]) != lines.Name(run[first]))
+                    first = j;
+                else
+                    repeated.emplace_back(run[j], run[first]);
             }
-            k = m;
         }
+        k = m;
     }
-    std::sort(repeated.begin(), repeated.end());
 }
 
 // The object's nibbles go straight into the packed bytes, zeroed first:
@@ -60,7 +67,7 @@ void NoteRepeatedNames(const KeptLines& lines, const std::vector<std::uint32_t>&
 class PackedObject {
 public:
     explicit PackedObject(unsigned char* bytes) : bytes_(bytes) {}
-    // A field of width nibbles (at most 5, value known to fit) at nibble
+    // A field of width nibbles (at most 7, value known to fit) at nibble
     // `at`, least significant first: one unaligned 32-bit or into the
     // zeroed bytes, 4 bytes of slack past the end (ComposeTable/3526
     // callgrind: 1.03M instructions a nibble at a time).
@@ -140,8 +147,12 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
     std::size_t bucketSizes[kBuckets] = {};
     for (std::size_t i = 0; i < count; ++i) {
         ++bucketSizes[e[i].bucket];
-        if (notes && (e[i].flags & KeptLines::kMisread))
-            notes->misread.push_back(static_cast<std::uint32_t>(i));
+        if (notes && (e[i].flags & (KeptLines::kCut | KeptLines::kMisread))) {
+            if (e[i].flags & KeptLines::kCut)
+                notes->cut.push_back(static_cast<std::uint32_t>(i));
+            if (e[i].flags & KeptLines::kMisread)
+                notes->misread.push_back(static_cast<std::uint32_t>(i));
+        }
     }
     const std::size_t t = layout::ObjectLength(count, lines.NameBytes());
     auto refuse = [&] {
@@ -159,26 +170,44 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
     std::size_t bucketStart[kBuckets + 1] = {};
     for (int b = 0; b < kBuckets; ++b)
         bucketStart[b + 1] = bucketStart[b] + bucketSizes[b];
-    std::vector<std::uint32_t> bucketed(count);
+    // The bytes taken before the sort lists, which then land in what the
+    // text's read gave back (convert of the largest list: 149 minor faults
+    // taking them after, 142 so; fewest of 5, /usr/bin/time -f %R).
+    ComposedTable table;
+    if (lines.Refusal().empty() && t <= kMaxObjectNibbles)
+        table.bytes.reserve(layout::FileLength(t) + sizeof(std::uint32_t));
+    // Every place is written before it is read: not zeroed first (convert
+    // of the largest list: 3.192M instructions zeroed, 3.175M so; callgrind).
+    const std::unique_ptr<std::uint32_t[]> bucketed(new std::uint32_t[count]);
     {
         std::size_t next[kBuckets];
         std::copy(bucketStart, bucketStart + kBuckets, next);
         for (int i = 0; i < n; ++i)
             bucketed[next[e[i].bucket]++] = static_cast<std::uint32_t>(i);
     }
-    auto inBucket = [e](std::uint32_t a, std::uint32_t b) {
-        return CompareInBucket({e[a].nameLength, e[a].prefix}, {e[b].nameLength, e[b].prefix});
-    };
-    for (int b = 0; b < kBuckets; ++b)
-        QuickSort(bucketed, bucketStart[b], bucketStart[b + 1], inBucket);
+    {
+        // Sorted on its own, a bucket's list stands as it would sorted in place.
+        std::vector<BucketItem> bucket(*std::max_element(bucketSizes, bucketSizes + kBuckets));
+        std::vector<std::uint32_t> run;
+        for (int b = 0; b < kBuckets; ++b) {
+            std::uint32_t* const list = bucketed.get() + bucketStart[b];
+            const std::size_t size = bucketSizes[b];
+            for (std::size_t k = 0; k < size; ++k)
+                bucket[k] = BucketItem{e[list[k]].prefix, e[list[k]].nameLength, list[k]};
+            QuickSort(bucket, 0, size, [](const BucketItem& item) { return BucketKey{item.length, item.prefix}; });
+            for (std::size_t k = 0; k < size; ++k)
+                list[k] = bucket[k].index;
+            if (notes)
+                NoteRepeatedNames(lines, bucket.data(), size, run, notes->repeated);
+        }
+    }
     if (notes) {
-        NoteRepeatedNames(lines, bucketed, bucketStart, notes->repeated);
+        std::sort(notes->repeated.begin(), notes->repeated.end());
         refuse();
     }
 
     const std::size_t header = kFileHeader.size();
     const std::size_t packed = PackedLength(t);
-    ComposedTable table;
     table.bytes.assign(header + packed + sizeof(std::uint32_t), '\0');  // the slack of PackedObject::Put
     std::copy(kFileHeader.begin(), kFileHeader.end(), table.bytes.begin());
     PackedObject object(reinterpret_cast<unsigned char*>(table.bytes.data() + header));
@@ -202,8 +231,11 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
     for (std::size_t i = 0; i < count; ++i) {
         all.push_back(ValueKeyOf(e[i].value, r));
         const std::size_t record = base + r;
-        object.Put(record, e[i].value, kValueWidth);
-        object.Put(record + kValueWidth, e[i].nameLength, kNameLengthWidth);
+        // Value and name length as one field, the length above (convert of
+        // the largest list: 3.175M instructions as two, 3.161M so; callgrind).
+        static_assert(kValueWidth + kNameLengthWidth <= 7 && kRecordNameAt == kValueWidth + kNameLengthWidth);
+        object.Put(record, e[i].value | std::uint32_t{e[i].nameLength} << (4 * kValueWidth),
+                   kValueWidth + kNameLengthWidth);
         object.PutBytes(record + kRecordNameAt, lines.Name(i));
         r += static_cast<std::uint32_t>(RecordLength(e[i].nameLength));
     }
@@ -218,9 +250,9 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
         }
         p += kOffsetWidth;  // the terminator, zeros as the bytes stand
     }
-    // Each key carries its value above the offset, so a comparison reads no
+    // Each key carries its value below the offset, so a comparison reads no
     // other memory (docs/performance.md).
-    QuickSort(all, [](ValueKey a, ValueKey b) { return CompareByValue(a, b); });
+    QuickSort(all, [](ValueKey key) { return ValueOrderOf(key); });
     p = IndexAt(count);
     for (const ValueKey key : all) {
         object.Put(p, IndexOf(key), kOffsetWidth);

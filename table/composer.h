@@ -24,11 +24,12 @@ struct ComposedTable {
     std::string moyenne;  // entries per bucket, each count after a space
 };
 
-// What convert warns of, noted while the table is composed: the lines that
-// do not read as written (ReadsAsWritten), and each line that defines a
-// name again, with the first line of that name; both by place in lines, in
-// line order.
+// What convert warns of, noted while the table is composed: the lines cut
+// to the longest line, the lines that do not read as written
+// (ReadsAsWritten), and each line that defines a name again, with the first
+// line of that name; all by place in lines, in line order.
 struct LineNotes {
+    std::vector<std::uint32_t> cut;
     std::vector<std::uint32_t> misread;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated;
 };

@@ -24,14 +24,18 @@ constexpr auto kByteSteps = [] {
     return table;
 }();
 
-// Linearity again: two byte steps amount to kFirstOfPairSteps[lo] ^
-// kByteSteps[hi] of the crc xored with both bytes, two lookups that do not
-// wait for each other (faster than a byte at a time: docs/performance.md).
-constexpr auto kFirstOfPairSteps = [] {
-    std::array<std::uint16_t, 256> table{};
-    for (std::uint32_t x = 0; x < 256; ++x)
-        table[x] = static_cast<std::uint16_t>((kByteSteps[x] >> 8) ^ kByteSteps[kByteSteps[x] & 0xFF]);
-    return table;
+// Linearity again: k byte steps over bytes b1..bk of the crc xored with
+// them amount to the xor of kSteps[k - j][bj], lookups that do not wait for
+// each other; kSteps[0] is kByteSteps and kSteps[s] takes s more zero
+// bytes. Four bytes a step (convert of the largest list: 0.30M
+// instructions hashing two bytes a step, 0.22M so; callgrind).
+constexpr auto kSteps = [] {
+    std::array<std::array<std::uint16_t, 256>, 4> tables{};
+    tables[0] = kByteSteps;
+    for (std::size_t s = 1; s < tables.size(); ++s)
+        for (std::uint32_t x = 0; x < 256; ++x)
+            tables[s][x] = static_cast<std::uint16_t>((tables[s - 1][x] >> 8) ^ kByteSteps[tables[s - 1][x] & 0xFF]);
+    return tables;
 }();
 
 }  // namespace
@@ -73,14 +77,20 @@ std::string HexValue(std::uint32_t value)
 
 std::uint16_t NameHash(std::string_view name)
 {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
     std::uint32_t crc = 0;
     std::size_t k = 0;
-    for (; k + 2 <= name.size(); k += 2) {
-        crc ^= static_cast<unsigned char>(name[k]) | std::uint32_t{static_cast<unsigned char>(name[k + 1])} << 8;
-        crc = kFirstOfPairSteps[crc & 0xFF] ^ kByteSteps[crc >> 8];
+    for (; k + 4 <= name.size(); k += 4) {
+        const std::uint32_t low = crc ^ (bytes[k] | std::uint32_t{bytes[k + 1]} << 8);
+        crc = kSteps[3][low & 0xFF] ^ kSteps[2][low >> 8] ^ kSteps[1][bytes[k + 2]] ^ kSteps[0][bytes[k + 3]];
+    }
+    if (k + 2 <= name.size()) {
+        const std::uint32_t low = crc ^ (bytes[k] | std::uint32_t{bytes[k + 1]} << 8);
+        crc = kSteps[1][low & 0xFF] ^ kSteps[0][low >> 8];
+        k += 2;
     }
     if (k < name.size())
-        crc = (crc >> 8) ^ kByteSteps[(crc ^ static_cast<unsigned char>(name[k])) & 0xFF];
+        crc = (crc >> 8) ^ kByteSteps[(crc ^ bytes[k]) & 0xFF];
     return static_cast<std::uint16_t>(crc);
 }
 

@@ -16,19 +16,22 @@
 
 namespace korvane {
 
-// The value index sorts keys that carry the value above the entry's
-// number, and compares the values alone, as signed 32-bit numbers.
+// The value index sorts keys that carry the entry's number above the
+// value, and compares the values alone, as signed 32-bit numbers. The
+// value in the low half is read by the sort without a shift (convert of
+// the largest list: 0.42M instructions in the value sort with it in the
+// high half, 0.37M so; callgrind).
 using ValueKey = std::uint64_t;
-static_assert(sizeof(ValueKey) * 8 >= 64, "a value key holds value << 32 | index");
-constexpr ValueKey ValueKeyOf(std::uint32_t value, std::uint32_t index) { return ValueKey{value} << 32 | index; }
-constexpr std::uint32_t IndexOf(ValueKey key) { return static_cast<std::uint32_t>(key); }
-// Inline, as each sort calls them n log n times.
+static_assert(sizeof(ValueKey) * 8 >= 64, "a value key holds index << 32 | value");
+constexpr ValueKey ValueKeyOf(std::uint32_t value, std::uint32_t index) { return ValueKey{index} << 32 | value; }
+constexpr std::uint32_t IndexOf(ValueKey key) { return static_cast<std::uint32_t>(key >> 32); }
+// What a value key is sorted by. Values compare as signed 32-bit numbers;
+// the writer refuses any that would make this differ from the unsigned order.
+constexpr std::int32_t ValueOrderOf(ValueKey key) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(key)); }
 inline int CompareByValue(ValueKey a, ValueKey b)
 {
-    // Values compare as signed 32-bit numbers; the writer refuses any that
-    // would make this differ from the unsigned order.
-    const auto va = static_cast<std::int32_t>(a >> 32);
-    const auto vb = static_cast<std::int32_t>(b >> 32);
+    const auto va = ValueOrderOf(a);
+    const auto vb = ValueOrderOf(b);
     return va < vb ? -1 : (va > vb ? 1 : 0);
 }
 
@@ -48,58 +51,61 @@ inline BucketKey BucketKeyOf(std::string_view name)
         key.prefix |= std::uint64_t{static_cast<unsigned char>(name[m - 1 - j])} << (8 * (7 - j));
     return key;
 }
+inline bool operator<(const BucketKey& a, const BucketKey& b)
+{
+    return a.length != b.length ? a.length < b.length : a.prefix < b.prefix;
+}
 inline int CompareInBucket(const BucketKey& a, const BucketKey& b)
 {
-    if (a.length != b.length)
-        return a.length < b.length ? -1 : 1;
-    return a.prefix < b.prefix ? -1 : (a.prefix > b.prefix ? 1 : 0);
+    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 namespace detail {
-// On the items' own array, its indices signed as the procedure has them (j
-// may pass below the range): the two sorts of the largest table took 1.23M
-// instructions through the vector, 1.13M so (callgrind).
-template <class T, class Compare>
-void QuickSort(T* items, std::ptrdiff_t lo, std::ptrdiff_t hi, Compare& compare)
+// On [first, last) of the items' own array, last standing one past the
+// procedure's j (which may pass one below the range). The key of each item
+// is read once into a local before it is compared: GCC then keeps the scans
+// to a load, a comparison and a step (the two sorts of the largest table:
+// 1.13M instructions comparing items in place, 0.86M so; callgrind).
+template <class T, class Key>
+void QuickSort(T* first, T* last, const Key& key)
 {
-    std::ptrdiff_t i;
+    T* i;
     do {
-        i = lo;
-        std::ptrdiff_t j = hi;
-        const T pivot = items[(lo + hi) / 2];
+        i = first;
+        T* end = last;
+        const auto pivot = key(first[(last - 1 - first) / 2]);
         do {
-            while (compare(items[i], pivot) < 0)
+            for (auto k = key(*i); k < pivot; k = key(*i))
                 ++i;
-            while (compare(items[j], pivot) > 0)
-                --j;
-            if (i <= j) {
-                std::swap(items[i], items[j]);
+            for (auto k = key(end[-1]); pivot < k; k = key(end[-1]))
+                --end;
+            if (i < end) {
+                std::swap(*i, end[-1]);
                 ++i;
-                --j;
+                --end;
             }
-        } while (i <= j);
-        if (lo < j)
-            QuickSort(items, lo, j, compare);
-        lo = i;
-    } while (i < hi);
+        } while (i < end);
+        if (end - first > 1)
+            QuickSort(first, end, key);
+        first = i;
+    } while (last - i > 1);
 }
 }  // namespace detail
 
-// Sorts items[first, last) in place by compare (negative, zero or
-// positive), leaving tied items where the procedure above puts them: as
-// they would stand had the range been sorted on its own.
-template <class T, class Compare>
-void QuickSort(std::vector<T>& items, std::size_t first, std::size_t last, Compare compare)
+// Sorts items[first, last) in place by key(item), keys compared with <,
+// leaving tied items where the procedure above puts them: as they would
+// stand had the range been sorted on its own.
+template <class T, class Key>
+void QuickSort(std::vector<T>& items, std::size_t first, std::size_t last, Key key)
 {
     if (first < last)
-        detail::QuickSort(items.data(), static_cast<std::ptrdiff_t>(first), static_cast<std::ptrdiff_t>(last) - 1,
-                          compare);
+        detail::QuickSort(items.data() + first, items.data() + last, key);
 }
 
-template <class T, class Compare>
-void QuickSort(std::vector<T>& items, Compare compare)
+template <class T, class Key>
+void QuickSort(std::vector<T>& items, Key key)
 {
-    QuickSort(items, 0, items.size(), compare);
+    QuickSort(items, 0, items.size(), key);
 }
 
 }  // namespace korvane

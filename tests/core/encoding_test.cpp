@@ -41,6 +41,21 @@ TEST(NameHash, IsCrc16Kermit)
     EXPECT_EQ(NameHash(""), 0);
 }
 
+TEST(NameHash, IsTheBitwiseChecksumAtEveryLength)
+{
+    // Four bytes a step, then two, then one: each way a name can end.
+    const std::string name = "\xFFK0rvane_\x80\x01#Z";
+    for (std::size_t length = 0; length <= name.size(); ++length) {
+        std::uint32_t crc = 0;
+        for (std::size_t k = 0; k < length; ++k) {
+            crc ^= static_cast<unsigned char>(name[k]);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 1 ? (crc >> 1) ^ 0x8408 : crc >> 1;
+        }
+        EXPECT_EQ(NameHash(std::string_view(name).substr(0, length)), crc) << length;
+    }
+}
+
 TEST(NameHash, PicksBucketsFromItsLowSixBits)
 {
     struct Case { const char* name; int bucket; };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace korvane;
 
 TEST(DefinitionLine, YieldsNameAndValue)
@@ -81,6 +83,9 @@ TEST(KeptLines, ReadEachLineAsThePlainReadersDo)
         "=N\tEQU #1\tEQU #2", "=A=B\tEQU #2",
         "=\xE9t\xE9\tEQU #3",
         "=" + std::string(300, 'L') + "\tEQU #4 *",  // past the longest name
+        // Where the name's end is looked for sixteen bytes, then eight, at a time.
+        "=" + std::string(15, 'M') + "\tEQU #5", "=" + std::string(16, 'M') + "\tEQU #5",
+        "=" + std::string(16, 'M'), "=" + std::string(23, 'M') + " EQU #5", "=" + std::string(31, 'M') + "\t",
     };
     KeptLines kept;
     for (std::size_t i = 0; i < std::size(lines); ++i)
@@ -95,6 +100,19 @@ TEST(KeptLines, ReadEachLineAsThePlainReadersDo)
         EXPECT_EQ((kept[i].flags & KeptLines::kMisread) == 0, ReadsAsWritten(line, name.size(), value)) << line;
         EXPECT_EQ(kept[i].prefix, BucketKeyOf(name).prefix) << line;
         EXPECT_EQ(kept[i].bucket, layout::BucketOf(name)) << line;
-        EXPECT_EQ(kept[i].number, i + 1) << line;
+        EXPECT_EQ(kept.Number(i), i + 1) << line;
+        // Kept in one arena that grows as they come: each still reads back.
+        EXPECT_EQ(kept.Line(i), kept[i].flags & KeptLines::kMisread ? line : "=" + std::string(name)) << line;
     }
+}
+
+// Line numbers are kept in 32 bits, and set aside past them.
+TEST(KeptLines, KeepEveryLineNumber)
+{
+    const std::size_t numbers[] = {1, 0xFFFFFFFE, 0xFFFFFFFF, SIZE_MAX, 7, 0xFFFFFFFF, SIZE_MAX - 1, 8};
+    KeptLines kept;
+    for (const std::size_t number : numbers)
+        kept.Add("=N\tEQU #1", number);
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        EXPECT_EQ(kept.Number(i), numbers[i]) << i;
 }

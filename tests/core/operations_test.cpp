@@ -64,6 +64,13 @@ TEST(Operations, ConvertTellsEachNoticeWithItsLineAndKind)
         {"* a comment\n", {{0, korvane::NoticeKind::Empty}}},
         {"=A\tEQU #1 *\n=B\tXX #2\n", {{2, korvane::NoticeKind::Misread}}},
         {"=A\tEQU #1 *\n=C\tEQU #2 *" + longComment + "\n", {{2, korvane::NoticeKind::Cut}}},
+        // Several notices of one line, in their order, and the lines noted
+        // after the last indented one as well as before it.
+        {"=A\tEQU #1 *\n  =I\n=A\tXX" + longComment + "\n=B\tEQU #2 *\n=A\tEQU #3 *\n  =J\n=C\tEQU #4 *\n=C\tXX\n=D\tEQU #5 *" +
+             longComment + "\n",
+         {{2, korvane::NoticeKind::Misread}, {3, korvane::NoticeKind::Cut}, {3, korvane::NoticeKind::Misread},
+          {3, korvane::NoticeKind::Misread}, {5, korvane::NoticeKind::Misread}, {6, korvane::NoticeKind::Misread},
+          {8, korvane::NoticeKind::Misread}, {8, korvane::NoticeKind::Misread}, {9, korvane::NoticeKind::Cut}}},
         // The NUL's own line, after the lines before it.
         {"=A\tEQU #1 *\n=B\tXX #2\r\n" + nul + "=C\tEQU #3 *\n",
          {{2, korvane::NoticeKind::Misread}, {3, korvane::NoticeKind::Dropped}}},
@@ -208,7 +215,7 @@ std::string TextRead(const std::function<korvane::DefinitionText()>& read)
         const korvane::DefinitionText text = read();
         std::string out = "start " + text.start + "; NUL line " + std::to_string(text.nulLine) + "\n";
         for (std::size_t i = 0; i < text.lines.Count(); ++i)
-            out += std::to_string(text.lines[i].number) + (text.lines[i].flags & korvane::KeptLines::kCut ? " cut " : " ")
+            out += std::to_string(text.lines.Number(i)) + (text.lines[i].flags & korvane::KeptLines::kCut ? " cut " : " ")
                    + std::string(text.lines.Name(i)) + " " + std::to_string(text.lines[i].value) + "\n";
         for (const std::size_t line : text.indented)
             out += "indented " + std::to_string(line) + "\n";

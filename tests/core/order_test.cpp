@@ -29,9 +29,9 @@ TEST(QuickSort, LeavesTiedItemsWhereItsPartitioningPutsThem)
         std::vector<int> within{-1, -1};
         within.insert(within.end(), items.begin(), items.end());
         within.push_back(-1);
-        QuickSort(items, [](int, int) { return 0; });
+        QuickSort(items, [](int) { return 0; });
         EXPECT_EQ(items, c.order) << c.count << " items";
-        QuickSort(within, 2, within.size() - 1, [](int, int) { return 0; });
+        QuickSort(within, 2, within.size() - 1, [](int) { return 0; });
         EXPECT_EQ(std::vector<int>(within.begin() + 2, within.end() - 1), c.order) << c.count << " items in a range";
         EXPECT_EQ(within.back(), -1);
     }
@@ -40,7 +40,7 @@ TEST(QuickSort, LeavesTiedItemsWhereItsPartitioningPutsThem)
 TEST(QuickSort, OrdersDistinctItems)
 {
     std::vector<int> items{5, 3, 9, 1, 7, 3, 0, 8};
-    QuickSort(items, [](int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); });
+    QuickSort(items, [](int a) { return a; });
     EXPECT_EQ(items, (std::vector<int>{0, 1, 3, 3, 5, 7, 8, 9}));
 }
 
@@ -54,10 +54,9 @@ TEST(QuickSort, AStandardSortWouldChangeTheValueIndexWritten)
         lines.Append("=N" + std::to_string(10 + i) + "\tEQU #7 *");
         keys.push_back(ValueKeyOf(7, i));
     }
-    const auto byValue = [](ValueKey a, ValueKey b) { return CompareByValue(a, b); };
     const auto less = [](ValueKey a, ValueKey b) { return CompareByValue(a, b) < 0; };
     std::vector<ValueKey> quick = keys, standard = keys, stable = keys;
-    QuickSort(quick, byValue);
+    QuickSort(quick, [](ValueKey key) { return ValueOrderOf(key); });
     std::sort(standard.begin(), standard.end(), less);
     std::stable_sort(stable.begin(), stable.end(), less);
     EXPECT_NE(quick, standard);

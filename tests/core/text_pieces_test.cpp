@@ -168,7 +168,7 @@ TEST(TextPieces, NumberEachKeptLineWhereverThePiecesSplit)
         filter.Finish();
         std::vector<std::size_t> got;
         for (std::size_t i = 0; i < kept.Count(); ++i)
-            got.push_back(kept[i].number);
+            got.push_back(kept.Number(i));
         EXPECT_EQ(got, numbers) << "split at " << split;
         EXPECT_EQ(filter.Line(), 12u) << "split at " << split;
     }
@@ -199,7 +199,7 @@ TEST(TextPieces, ANulEndsTheTextWhereverTheScanMeetsIt)
         filter.Finish();
         got += std::string(filter.Start()) + "|" + std::to_string(filter.Line());
         for (std::size_t i = 0; i < kept.Count(); ++i)
-            got += "|" + std::to_string(kept[i].number) + ":" + kept.Line(i);
+            got += "|" + std::to_string(kept.Number(i)) + ":" + kept.Line(i);
         return got;
     };
     for (const std::string& text : texts) {

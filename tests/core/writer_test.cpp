@@ -110,6 +110,16 @@ TEST(TableWriter, RecordsFollowTheListAndTheIndexFollowsValues)
     EXPECT_EQ(FieldValue(nibbles, 5, 5) + 5, 593u + 17 * 2 + 2 * 2);
 }
 
+TEST(TableWriter, RecordsHoldTheLargestValueBesideTheLargestNameLength)
+{
+    // Records alternate between odd and even nibbles: both are met.
+    const std::string n254(254, 'N'), o255(255, 'O');
+    const std::string nibbles = ObjectNibbles(TableFrom({"=" + n254 + " EQU #FFFFF", "=" + o255 + " EQU #FFFFE"}));
+    const std::size_t first = 592 + 10 * 2 + 1, second = first + 7 + 2 * 254;
+    EXPECT_EQ(nibbles.substr(first, 9), "FFFFFEFE4");   // #FFFFF, 254, "N"
+    EXPECT_EQ(nibbles.substr(second, 9), "EFFFFFFF4");  // #FFFFE, 255, "O"
+}
+
 TEST(TableWriter, BucketListsOrderByLengthThenReversedPrefix)
 {
     // EJ and JB both hash to bucket 0; JB's reversed prefix "BJ" sorts first.
