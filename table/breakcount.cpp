@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 
 #define KORVANE_AVX2 __attribute__((target("avx2,popcnt")))
 
@@ -89,7 +92,14 @@ KORVANE_AVX2 __attribute__((noinline)) const char* CountRuns(const char* p, cons
 
 }  // namespace
 
+#if __has_include(<sys/platform/x86.h>)
+// What glibc's loader already read of the processor: CPUID traps to the
+// hypervisor on a virtual machine, and libgcc reading it again took 80 us
+// of every start here (interleaved runs of a program that only asks).
+const bool kAvailable = CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT);
+#else
 const bool kAvailable = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"));
+#endif
 
 // One pass that counts as it looks for the next "=" or NUL. Its share of
 // convert of the 1M-line text, with blocks by bit masks between runs of 64
