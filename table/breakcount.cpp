@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
+// glibc's header is C, whose _Bool GCC also takes in C++ and clang does not.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#define KORVANE_LOADER_CPU_FEATURES 1
 #include <sys/platform/x86.h>
 #endif
 
@@ -92,7 +94,7 @@ KORVANE_AVX2 __attribute__((noinline)) const char* CountRuns(const char* p, cons
 
 }  // namespace
 
-#if __has_include(<sys/platform/x86.h>)
+#ifdef KORVANE_LOADER_CPU_FEATURES
 // What glibc's loader already read of the processor: CPUID traps to the
 // hypervisor on a virtual machine, and libgcc reading it again took 80 us
 // of every start here (interleaved runs of a program that only asks).
