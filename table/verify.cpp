@@ -5,13 +5,15 @@
 #include "controlbytes.h"
 #include "layout.h"
 #include "order.h"
-#include "object.h"
+#include "packednibbles.h"
 #include "tablebytes.h"
 
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <unordered_map>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -31,7 +33,7 @@ enum Kind {
 
 class Verifier {
 public:
-    explicit Verifier(std::string_view bytes, const TableBytes* table = nullptr) : bytes_(bytes), table_(table) {}
+    explicit Verifier(std::string_view bytes) : bytes_(bytes) {}
 
     // In the order of the object, as one would read them in a dump. There
     // is at most one finding of each kind, so they are sorted before they
@@ -55,10 +57,9 @@ private:
     }
 
     void Verify();
-    void VerifyObject(const TableObject& object);
+    void VerifyObject(const PackedNibbles& object);
 
     std::string_view bytes_;
-    const TableBytes* table_ = nullptr;  // whose object is expanded once, when given
     std::array<bool, kKinds> seen_{};
     std::vector<Finding> findings_;
 };
@@ -79,29 +80,39 @@ void Verifier::Verify()
                                       {Number(layout::kMaxTableFileSize)}));
         return;
     }
-    if (table_)
-        VerifyObject(table_->Object());
-    else
-        VerifyObject(TableObject(bytes_));
+    // Read where the nibbles stand, not expanded: check of the largest
+    // table, 7.6M instructions so far (callgrind).
+    VerifyObject(PackedNibbles(bytes_.substr(header)));
 }
 
-void Verifier::VerifyObject(const TableObject& object)
+// The digits of a field as the object spells them, for a message.
+std::string DigitsAt(const PackedNibbles& object, std::size_t at, std::size_t width)
+{
+    std::string digits;
+    for (std::size_t k = 0; k < width; ++k)
+        digits += layout::detail::kHexDigits[object.Field(at + k, 1)];
+    return digits;
+}
+
+// A record's place among the records fits in 16 bits, with 0 for none.
+static_assert(kMaxObjectNibbles / RecordLength(0) < 0xFFFF);
+
+void Verifier::VerifyObject(const PackedNibbles& object)
 {
     const std::size_t size = bytes_.size();
-    const std::string_view o = object.Digits();
-    if (!object.HasFixedFields()) {
+    if (object.Size() < kHeaderNibbles) {
         Report(kFixedFields, 0,
-               TrFormat("l'objet n'a que %s quartets, moins que ses champs fixes", {Number(o.size())}));
+               TrFormat("l'objet n'a que %s quartets, moins que ses champs fixes", {Number(object.Size())}));
         return;
     }
-    if (!object.HasProlog())
-        Report(kProlog_, kPrologAt,
-               TrFormat("le prologue est %1$s au lieu de %2$s", {o.substr(kPrologAt, kProlog.size()), kProlog}));
-    if (o[kMarkerAt] != kMarker)
-        Report(kMarker_, kMarkerAt,
-               TrFormat("le marqueur est %1$s au lieu de %2$s", {o.substr(kMarkerAt, 1), std::string(1, kMarker)}));
+    if (object.Field(kPrologAt, kProlog.size()) != 0x02BEE)
+        Report(kProlog_, kPrologAt, TrFormat("le prologue est %1$s au lieu de %2$s",
+                                             {DigitsAt(object, kPrologAt, kProlog.size()), kProlog}));
+    if (object.Field(kMarkerAt, 1) != static_cast<unsigned>(HexDigitValue(kMarker)))
+        Report(kMarker_, kMarkerAt, TrFormat("le marqueur est %1$s au lieu de %2$s",
+                                             {DigitsAt(object, kMarkerAt, 1), std::string(1, kMarker)}));
 
-    const std::size_t t = object.Length();
+    const std::size_t t = object.Field(kSizeAt, kSizeWidth) + kSizeAt;
     if (t > layout::kMaxObjectNibbles)
         Report(kSizeField, kSizeAt, TrFormat("le champ de taille donne %1$s quartets, plus que %2$s",
                                              {Number(t), Number(layout::kMaxObjectNibbles)}));
@@ -110,63 +121,90 @@ void Verifier::VerifyObject(const TableObject& object)
                TrFormat("le champ de taille donne %1$s quartets, soit un fichier de %2$s octets ; celui-ci en a %3$s",
                         {Number(t), Number(FileLength(t)), Number(size)}));
     // Nothing is read past the object as its size gives it, nor past the data.
-    const std::size_t end = object.End();
+    const std::size_t end = std::min(t, object.Size());
 
-    const std::size_t n = object.Count();
-    const std::size_t index = object.Index();
-    const std::size_t base = object.Base();
+    const std::size_t n = object.Field(kCountAt, kCountWidth);
+    const std::size_t index = IndexAt(n);
+    const std::size_t base = RecordBaseAt(n);
     if (base >= end) {
         Report(kCount, kCountAt, TrFormat("%1$s entrées demandent plus de %2$s quartets ; l'objet en a %3$s",
                                           {Number(n), Number(base), Number(end)}));
         return;
     }
-    if (o[base] != kRecordBase)
+    if (object.Field(base, 1) != static_cast<unsigned>(HexDigitValue(kRecordBase)))
         Report(kRecordBase_, base, TrFormat("la base des enregistrements est %1$s au lieu de %2$s",
-                                            {o.substr(base, 1), std::string(1, kRecordBase)}));
+                                            {DigitsAt(object, base, 1), std::string(1, kRecordBase)}));
 
-    // The records, one after another from the base: where each starts.
-    std::vector<std::uint8_t> isStart(end - base, 0);
-    std::size_t records = 0;
+    // The records, one after another from the base: where each starts, and
+    // by its offset from the base, 1 + its place among them.
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint16_t> placeAt(end - base, 0);
+    std::size_t nameBytes = 0;
     std::size_t at = base + kFirstRecordOffset;
-    for (; at < end; at = object.RecordEnd(at)) {
-        if (!object.RecordFits(at, end)) {
+    while (at < end) {
+        const std::size_t nameLength = object.Field(at + kValueWidth, kNameLengthWidth);
+        if (at + RecordLength(0) > end || at + RecordLength(nameLength) > end) {
             Report(kRecords, at,
                    TrFormat("l'enregistrement qui commence ici dépasse la fin de l'objet (%s)", {Number(end)}));
             break;
         }
-        isStart[at - base] = 1;
-        ++records;
+        starts.push_back(static_cast<std::uint32_t>(at));
+        placeAt[at - base] = static_cast<std::uint16_t>(starts.size());
+        nameBytes += nameLength;
+        at += RecordLength(nameLength);
     }
+    const std::size_t records = starts.size();
     if (at == end && end < t)
         Report(kRecords, end, TrFormat("les données finissent avant la fin de l'objet, à %s quartets", {Number(t)}));
-    // What a text would be told of its lines, the table is told of its records.
-    std::unordered_map<std::string, std::size_t> named;
-    for (std::size_t r = 0; r < isStart.size(); ++r) {
-        if (!isStart[r])
-            continue;
-        const std::string name = object.Name(base + r);
+
+    // Every name decoded once, into one buffer, with room for what
+    // CopyName writes past the last.
+    const auto nameText = std::make_unique_for_overwrite<char[]>(nameBytes + 16);
+    std::vector<std::string_view> names(records);
+    char* next = nameText.get();
+    for (std::size_t r = 0; r < records; ++r) {
+        const std::size_t length = object.Field(starts[r] + kValueWidth, kNameLengthWidth);
+        names[r] = std::string_view(next, length);
+        next = object.CopyName(starts[r] + kRecordNameAt, length, next);
+    }
+
+    // What a text would be told of its lines, the table is told of its
+    // records. Names by their hash, in a table at most half full, each
+    // slot 1 + the place of the first record of its name.
+    std::size_t slots = 1;
+    while (slots < 2 * records)
+        slots *= 2;
+    std::vector<std::uint16_t> firstOf(slots, 0);
+    const std::hash<std::string_view> hash;
+    for (std::size_t r = 0; r < records; ++r) {
+        const std::string_view name = names[r];
         if (name.empty()) {
-            Report(kEmptyName, base + r, Tr("le nom de l'enregistrement qui commence ici est vide"));
+            Report(kEmptyName, starts[r], Tr("le nom de l'enregistrement qui commence ici est vide"));
             continue;
         }
-        const auto [first, added] = named.emplace(name, base + r);
-        if (!added)
-            Report(kNameAgain, base + r, TrFormat("le nom %1$s est déjà celui de l'enregistrement du quartet %2$s",
-                                                  {ShownName(name), Number(first->second)}));
+        std::size_t s = hash(name) & (slots - 1);
+        while (firstOf[s] && names[firstOf[s] - 1] != name)
+            s = (s + 1) & (slots - 1);
+        if (firstOf[s])
+            Report(kNameAgain, starts[r], TrFormat("le nom %1$s est déjà celui de l'enregistrement du quartet %2$s",
+                                                   {ShownName(name), Number(starts[firstOf[s] - 1])}));
+        else
+            firstOf[s] = static_cast<std::uint16_t>(r + 1);
     }
     if (records != n && !seen_[kRecords])
         Report(kCount, kCountAt, TrFormat("n vaut %1$s mais la zone des enregistrements en tient %2$s",
                                           {Number(n), Number(records)}));
 
-    auto recordAt = [&](std::size_t field) -> std::size_t {
+    // 1 + the place of the record a record offset at field leads to, 0 for none.
+    auto placeOf = [&](std::size_t field) -> std::size_t {
         const std::size_t offset = object.Field(field, kOffsetWidth);
-        if (offset == 0 || base + offset >= end || !isStart[offset])
+        if (offset == 0 || base + offset >= end)
             return 0;
-        return base + offset;
+        return placeAt[offset];
     };
 
     // The bucket lists, followed by their terminators rather than their slots.
-    std::vector<std::uint8_t> inBuckets(end - base, 0), inIndex(end - base, 0);
+    std::vector<std::uint8_t> inBuckets(records, 0), inIndex(records, 0);
     bool walked = true;
     std::size_t p = kBucketListsAt;
     for (int b = 0; b < kBuckets && walked; ++b) {
@@ -176,26 +214,33 @@ void Verifier::VerifyObject(const TableObject& object)
                                               {Number(b), Number(slot), Number(p), Number(p - SlotAt(b))}));
         BucketKey previous{0, 0};
         bool first = true;
-        walked = object.WalkList(p, index, [&](std::size_t at) {
-            if (const std::size_t record = recordAt(at)) {
-                ++inBuckets[record - base];
-                const std::string name = object.Name(record);
+        // The list's offsets up to its terminator, none of them past the index.
+        walked = false;
+        for (; p + kOffsetWidth <= index; p += kOffsetWidth) {
+            if (object.Field(p, kOffsetWidth) == 0) {
+                p += kOffsetWidth;
+                walked = true;
+                break;
+            }
+            if (const std::size_t place = placeOf(p)) {
+                ++inBuckets[place - 1];
+                const std::string_view name = names[place - 1];
                 if (BucketOf(name) != b)
-                    Report(kHash, at,
+                    Report(kHash, p,
                            TrFormat("le nom %1$s est dans la liste du seau %2$s ; son empreinte le met dans le seau %3$s",
                                     {ShownName(name), Number(b), Number(BucketOf(name))}));
                 const BucketKey key = BucketKeyOf(name);
                 if (!first && CompareInBucket(previous, key) > 0)
-                    Report(kBucketOrder, at,
+                    Report(kBucketOrder, p,
                            TrFormat("le nom %1$s est avant son prédécesseur dans l'ordre du seau %2$s (longueur, puis "
                                     "préfixe inversé)", {ShownName(name), Number(b)}));
                 previous = key;
             } else {
-                Report(kOffset, at, TrFormat("le décalage %s ne mène pas au début d'un enregistrement",
-                                             {Number(object.Field(at, kOffsetWidth))}));
+                Report(kOffset, p, TrFormat("le décalage %s ne mène pas au début d'un enregistrement",
+                                            {Number(object.Field(p, kOffsetWidth))}));
             }
             first = false;
-        });
+        }
         if (!walked)
             Report(kTerminatorKind, p,
                    TrFormat("la liste du seau %1$s n'a pas de terminateur avant l'index des valeurs (%2$s)",
@@ -213,14 +258,14 @@ void Verifier::VerifyObject(const TableObject& object)
     std::int32_t previous = 0;
     for (std::size_t c = 0; c < n; ++c) {
         const std::size_t field = index + kOffsetWidth * c;
-        const std::size_t record = recordAt(field);
-        if (!record) {
+        const std::size_t place = placeOf(field);
+        if (!place) {
             Report(kOffset, field, TrFormat("le décalage %s ne mène pas au début d'un enregistrement",
                                             {Number(object.Field(field, kOffsetWidth))}));
             continue;
         }
-        ++inIndex[record - base];
-        const auto value = static_cast<std::int32_t>(object.Value(record));
+        ++inIndex[place - 1];
+        const auto value = static_cast<std::int32_t>(object.Field(starts[place - 1], kValueWidth));
         if (c > 0 && CompareByValue(ValueKeyOf(static_cast<std::uint32_t>(previous), 0), ValueKeyOf(static_cast<std::uint32_t>(value), 0)) > 0)
             Report(kValueOrder, field, TrFormat("la valeur %1$s suit la valeur plus grande %2$s dans l'index",
                                                 {HexValue(static_cast<std::uint32_t>(value)),
@@ -228,15 +273,13 @@ void Verifier::VerifyObject(const TableObject& object)
         previous = value;
     }
 
-    for (std::size_t r = 0; r < isStart.size(); ++r) {
-        if (!isStart[r])
-            continue;
+    for (std::size_t r = 0; r < records; ++r) {
         if (walked && inBuckets[r] != 1)
-            Report(kBucketOnce, base + r,
+            Report(kBucketOnce, starts[r],
                    TrFormat("l'enregistrement qui commence ici est listé %s fois dans les seaux au lieu d'une",
                             {Number(inBuckets[r])}));
         if (inIndex[r] != 1)
-            Report(kIndexOnce, base + r,
+            Report(kIndexOnce, starts[r],
                    TrFormat("l'enregistrement qui commence ici est listé %s fois dans l'index des valeurs au lieu d'une",
                             {Number(inIndex[r])}));
     }
@@ -251,8 +294,7 @@ void VerifyTable(std::string_view fileBytes, const FindingSink& sink)
 
 void VerifyTable(const TableBytes& table, const FindingSink& sink)
 {
-    Verifier verifier(table.Bytes(), &table);
-    verifier.Run(sink);
+    Verifier(table.Bytes()).Run(sink);
 }
 
 std::vector<Finding> VerifyTable(std::string_view fileBytes)
