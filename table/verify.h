@@ -44,7 +44,7 @@ using FindingSink = std::function<void(Finding&&)>;
 // order of the object; none for a sound table. Reads nothing outside the
 // bytes.
 void VerifyTable(std::string_view fileBytes, const FindingSink& sink);
-// The same of a table read already, whose object it expands only once.
+// The same of a table read already.
 void VerifyTable(const TableBytes& table, const FindingSink& sink);
 std::vector<Finding> VerifyTable(std::string_view fileBytes);
 
