@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -176,6 +178,63 @@ TEST(VerifyTable, ReportsEachSingleFieldDamageWhereItIs)
             reported |= f.where == c.where && f.message.find(c.says) != std::string::npos;
         EXPECT_TRUE(reported) << c.damage << ", expected at " << c.where << " \"" << c.says << "\", got:\n"
                               << Describe(findings);
+    }
+}
+
+TEST(VerifyTable, FindsANameGivenTwiceByAllItsBytesWhereverItStands)
+{
+    // Records alternate between names at an even and an odd nibble, and
+    // the last ones stand in the file's last bytes; a cut file ends in the
+    // middle of its last record, which then is no record at all.
+    const std::string longName(40, 'Q'), sixteen(16, 'K');
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::size_t cut;  // bytes taken off the file's end
+        bool again;
+    };
+    const Case cases[] = {
+        {"one byte, next to each other", {"A", "A"}, 0, true},
+        {"a record apart", {"AB", "C", "AB"}, 0, true},
+        {"sixteen bytes", {"X", sixteen, "Y", sixteen}, 0, true},
+        {"seventeen bytes, the last one apart", {sixteen + "B", sixteen + "C"}, 0, false},
+        {"seventeen bytes, the first one apart", {"B" + sixteen, "C" + sixteen}, 0, false},
+        {"the ninth byte apart", {"ABCDEFGHI", "ABCDEFGHJ"}, 0, false},
+        {"a prefix of the other", {longName, longName + "Q"}, 0, false},
+        {"long, the last record", {"E", longName, "F", longName}, 0, true},
+        {"long, the last record cut", {"E", longName, "F", longName}, 3, false},
+        {"long, cut after the last record", {"E", longName, longName, "F"}, 3, true},
+        {"after an empty name", {"", "G", "", "G"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        platform::TStringList lines;
+        for (const std::string& name : c.names)
+            lines.Append(DefLine(name, 1));
+        std::string bytes = ComposeTable(lines).bytes;
+        bytes.resize(bytes.size() - c.cut);
+        // The records as a nibble at a time reads them, the first name given twice.
+        const std::string nibbles = ObjectNibbles(bytes);
+        const std::size_t end = std::min<std::size_t>(nibbles.size(), layout::FieldValue(nibbles, 5, 5) + 5);
+        std::map<std::string, std::size_t> firstAt;
+        std::string expected;
+        for (std::size_t at = layout::RecordBaseAt(c.names.size()) + 1; at + layout::RecordLength(0) <= end;) {
+            const std::size_t length = layout::FieldValue(nibbles, at + 5, 2);
+            if (at + layout::RecordLength(length) > end)
+                break;
+            std::string name;
+            for (std::size_t k = 0; k < length; ++k)
+                name += static_cast<char>(layout::FieldValue(nibbles, at + layout::RecordLength(k), 2));
+            if (!name.empty() && !firstAt.emplace(name, at).second && expected.empty())
+                expected = "nibble " + std::to_string(at) + ": le nom " + name +
+                           " est déjà celui de l'enregistrement du quartet " + std::to_string(firstAt[name]);
+            at += layout::RecordLength(length);
+        }
+        EXPECT_EQ(!expected.empty(), c.again) << c.what;
+        std::string got;
+        for (const Finding& f : VerifyTable(bytes))
+            if (f.message.find(" est déjà celui de l'enregistrement du quartet ") != std::string::npos)
+                got += "nibble " + std::to_string(f.where) + ": " + f.message;
+        EXPECT_EQ(got, expected) << c.what;
     }
 }
 
