@@ -47,6 +47,23 @@ inline constexpr int kOffsetWidth = 5;
 inline constexpr std::string_view kTerminator = "00000";
 inline constexpr std::size_t kBucketListsAt = SlotAt(kBuckets);  // 272
 
+// Walks the bucket list that starts at p, however its offsets are read
+// (ended tells whether the one at a place is the terminator): offset(p) for
+// each record offset, then p past the terminator, and true; false, with p
+// at the group that would cross bound, when no terminator comes before it.
+template <class Ended, class F>
+bool WalkBucketList(std::size_t& p, std::size_t bound, Ended&& ended, F&& offset)
+{
+    for (; p + kOffsetWidth <= bound; p += kOffsetWidth) {
+        if (ended(p)) {
+            p += kOffsetWidth;
+            return true;
+        }
+        offset(p);
+    }
+    return false;
+}
+
 constexpr std::size_t IndexAt(std::size_t n) { return kBucketListsAt + kOffsetWidth * (n + kBuckets); }
 constexpr std::size_t RecordBaseAt(std::size_t n) { return IndexAt(n) + kOffsetWidth * n; }
 inline constexpr char kRecordBase = '0';

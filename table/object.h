@@ -73,20 +73,13 @@ public:
     // The record a record offset at `at` leads to.
     std::size_t RecordAt(std::size_t at) const { return Base() + Field(at, layout::kOffsetWidth); }
 
-    // Walks the bucket list that starts at p: offset(p) for each record
-    // offset, then p past the terminator, and true; false, with p at the
-    // group that would cross bound, when no terminator comes before it.
+    // layout::WalkBucketList over the expanded digits.
     template <class F>
     bool WalkList(std::size_t& p, std::size_t bound, F&& offset) const
     {
-        for (; p + layout::kOffsetWidth <= bound; p += layout::kOffsetWidth) {
-            if (digits_.substr(p, layout::kOffsetWidth) == layout::kTerminator) {
-                p += layout::kOffsetWidth;
-                return true;
-            }
-            offset(p);
-        }
-        return false;
+        return layout::WalkBucketList(
+            p, bound, [&](std::size_t at) { return digits_.substr(at, layout::kOffsetWidth) == layout::kTerminator; },
+            offset);
     }
 
     // Calls record(at) for the record of each value index entry in turn,

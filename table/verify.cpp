@@ -219,32 +219,27 @@ void Verifier::VerifyObject(const PackedNibbles& object)
         BucketKey previous{0, 0};
         bool first = true;
         // The list's offsets up to its terminator, none of them past the index.
-        walked = false;
-        for (; p + kOffsetWidth <= index; p += kOffsetWidth) {
-            if (object.Field(p, kOffsetWidth) == 0) {
-                p += kOffsetWidth;
-                walked = true;
-                break;
-            }
-            if (const std::size_t place = placeOf(p)) {
+        walked = WalkBucketList(p, index, [&](std::size_t at) { return object.Field(at, kOffsetWidth) == 0; },
+                                [&](std::size_t at) {
+            if (const std::size_t place = placeOf(at)) {
                 ++inBuckets[place - 1];
                 const std::string_view name = names[place - 1];
                 if (BucketOf(name) != b)
-                    Report(kHash, p,
+                    Report(kHash, at,
                            TrFormat("le nom %1$s est dans la liste du seau %2$s ; son empreinte le met dans le seau %3$s",
                                     {ShownName(name), Number(b), Number(BucketOf(name))}));
                 const BucketKey key = BucketKeyOf(name);
                 if (!first && CompareInBucket(previous, key) > 0)
-                    Report(kBucketOrder, p,
+                    Report(kBucketOrder, at,
                            TrFormat("le nom %1$s est avant son prédécesseur dans l'ordre du seau %2$s (longueur, puis "
                                     "préfixe inversé)", {ShownName(name), Number(b)}));
                 previous = key;
             } else {
-                Report(kOffset, p, TrFormat("le décalage %s ne mène pas au début d'un enregistrement",
-                                            {Number(object.Field(p, kOffsetWidth))}));
+                Report(kOffset, at, TrFormat("le décalage %s ne mène pas au début d'un enregistrement",
+                                            {Number(object.Field(at, kOffsetWidth))}));
             }
             first = false;
-        }
+        });
         if (!walked)
             Report(kTerminatorKind, p,
                    TrFormat("la liste du seau %1$s n'a pas de terminateur avant l'index des valeurs (%2$s)",
