@@ -162,7 +162,7 @@ void Verifier::VerifyObject(const PackedNibbles& object)
 
     // Every name decoded once, into one buffer, with room for what
     // CopyName writes past the last.
-    const auto nameText = std::make_unique_for_overwrite<char[]>(nameBytes + 16);
+    const std::unique_ptr<char[]> nameText(new char[nameBytes + 16]);  // left unset: every byte read is written first
     std::vector<std::string_view> names(records);
     char* next = nameText.get();
     for (std::size_t r = 0; r < records; ++r) {
