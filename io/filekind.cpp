@@ -2,6 +2,7 @@
 
 #include "layout.h"
 #include "reader.h"
+#include "tablefile.h"
 
 #include "Files.h"
 #include "Translate.h"
@@ -33,17 +34,6 @@ bool HasDefinitionLine(std::string_view bytes, bool& lineStart)
     }
     lineStart = true;  // the piece ended with a break
     return false;
-}
-
-// Whether path is a table, as KindOfFile tells one: from its first bytes alone.
-bool IsTableFile(const std::string& path)
-{
-    std::string start;
-    const bool looked = platform::LookAtRegularFile(path, layout::kFileMagic.size(), [&](std::string_view piece) {
-        start.append(piece.substr(0, layout::kFileMagic.size() - start.size()));
-        return start.size() < layout::kFileMagic.size();
-    });
-    return looked && StartsAsTable(start);
 }
 
 }  // namespace
@@ -83,7 +73,7 @@ void RefuseOtherKind(const std::string& path, FileKind writing)
     // the rest of the file goes unread (load over the largest table's text
     // read all its 92 KB).
     const FileKind found = writing != FileKind::DefinitionText ? KindOfFile(path)
-                           : IsTableFile(path)                 ? FileKind::Table
+                           : FileStartsAsTable(path)           ? FileKind::Table
                                                                : FileKind::Other;
     if (found != FileKind::Other && found != writing)
         throw EOtherKindError(path, found);

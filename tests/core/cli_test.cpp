@@ -628,14 +628,18 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
         {std::string(32768, 'c') + "=B EQU #2\n", false},
         {"=B EQU #2\n" + std::string(20000, 'c') + std::string(1, '\0'), false},
     };
-    const std::string textRefusal = "Est un texte de définitions : aucune table n'est écrite par-dessus.";
-    for (const Over& o : overs) {
-        WriteFile(folder.Path("old.txt"), o.earlier);
-        const CliRun run = Cli(folder, "convert t.txt old.txt");
-        EXPECT_EQ(run.status, o.refused ? 1 : 0) << o.earlier.substr(0, 40);
-        EXPECT_EQ(run.err, o.refused ? Said("old.txt", textRefusal) : "") << o.earlier.substr(0, 40);
-        EXPECT_EQ(ReadFile(folder.Path("old.txt")) == o.earlier, o.refused) << o.earlier.substr(0, 40);
-    }
+    // Each earlier file in target's place, then the save: refused, or done.
+    const auto saveOver = [&](const std::string& command, const std::string& target, const std::string& refusal,
+                              const auto& earlierFiles) {
+        for (const Over& o : earlierFiles) {
+            WriteFile(folder.Path(target), o.earlier);
+            const CliRun run = Cli(folder, command + " " + target);
+            EXPECT_EQ(run.status, o.refused ? 1 : 0) << o.earlier.substr(0, 40);
+            EXPECT_EQ(run.err, o.refused ? Said(target, refusal) : "") << o.earlier.substr(0, 40);
+            EXPECT_EQ(ReadFile(folder.Path(target)) == o.earlier, o.refused) << o.earlier.substr(0, 40);
+        }
+    };
+    saveOver("convert t.txt", "old.txt", "Est un texte de définitions : aucune table n'est écrite par-dessus.", overs);
     WriteFile(folder.Path("old.txt"), "* notes\n");
     EXPECT_EQ(Cli(folder, "load t.hp old.txt").status, 0);  // a text over a text
     // A text refuses only a table's place, which its first seven bytes tell.
@@ -647,14 +651,7 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
         {"=B EQU #2\nHPHP48-S", false},
         {std::string("\0binary", 7), false},
     };
-    const std::string tableRefusal = "Est une table : aucun texte n'est écrit par-dessus.";
-    for (const Over& o : tables) {
-        WriteFile(folder.Path("old.hp"), o.earlier);
-        const CliRun run = Cli(folder, "load t.hp old.hp");
-        EXPECT_EQ(run.status, o.refused ? 1 : 0) << o.earlier.substr(0, 40);
-        EXPECT_EQ(run.err, o.refused ? Said("old.hp", tableRefusal) : "") << o.earlier.substr(0, 40);
-        EXPECT_EQ(ReadFile(folder.Path("old.hp")) == o.earlier, o.refused) << o.earlier.substr(0, 40);
-    }
+    saveOver("load t.hp", "old.hp", "Est une table : aucun texte n'est écrit par-dessus.", tables);
 
     // A text with no definition line still gives the empty table, as the window would.
     WriteFile(folder.Path("none.txt"), "* only comments\n");

@@ -45,15 +45,22 @@ private slots:
         QCOMPARE(lookIn, english ? QString("Look in:") : QString("Voir dans :"));
 
         // A refusal of the memo: the text was never read, so nothing changed.
-        const QString big = folder.filePath("big.txt");
-        QFile file(big);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("=A\tEQU #1 *\r\n=B\tEQU #123456 *\r\n");
-        file.close();
-        QCOMPARE(Drive([&] { QTest::mouseClick(form.Button3, Qt::LeftButton); }, {window_testing::Choose(big)}),
-                 Shown());
-        const Shown refused = Drive([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); },
-                                    {window_testing::Choose(folder.filePath("big.hp"))});
+        // Opens a text of these bytes, then saves it as a table, into saved.
+        const auto openAndSave = [&](const QString& name, const QByteArray& bytes, Shown& saved) {
+            const QString path = folder.filePath(name + ".txt");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            QCOMPARE(Drive([&] { QTest::mouseClick(form.Button3, Qt::LeftButton); }, {window_testing::Choose(path)}),
+                     Shown());
+            saved = Drive([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); },
+                          {window_testing::Choose(folder.filePath(name + ".hp"))});
+        };
+        Shown refused;
+        openAndSave("big", "=A\tEQU #1 *\r\n=B\tEQU #123456 *\r\n", refused);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(refused.modals.size(), 1);
         const QString text = refused.modals[0].text;
         const QStringList otherWords = english ? QStringList{"Ligne", "valeur", "dépasse", "fichier"}
@@ -64,15 +71,10 @@ private slots:
                  qPrintable(text));
 
         // The box of convert's warnings, once the table is saved.
-        const QString odd = folder.filePath("odd.txt");
-        QFile oddFile(odd);
-        QVERIFY(oddFile.open(QIODevice::WriteOnly));
-        oddFile.write("=A\tEQU #1 *\r\n=NOHASH\tEQU 5 *\r\n");
-        oddFile.close();
-        QCOMPARE(Drive([&] { QTest::mouseClick(form.Button3, Qt::LeftButton); }, {window_testing::Choose(odd)}),
-                 Shown());
-        const Shown warned = Drive([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); },
-                                   {window_testing::Choose(folder.filePath("odd.hp"))});
+        Shown warned;
+        openAndSave("odd", "=A\tEQU #1 *\r\n=NOHASH\tEQU 5 *\r\n", warned);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(warned.modals.size(), 1);
         const QString warning = warned.modals[0].text;
         QVERIFY2(warning.endsWith(english ? "odd.txt:2: Warning: no 'EQU #': the value read is 0"
