@@ -194,7 +194,7 @@ ComposedTable ComposeTable(const KeptLines& lines, LineNotes* notes)
             const std::size_t size = bucketSizes[b];
             for (std::size_t k = 0; k < size; ++k)
                 bucket[k] = BucketItem{e[list[k]].prefix, e[list[k]].nameLength, list[k]};
-            QuickSort(bucket, 0, size, [](const BucketItem& item) { return BucketKey{item.length, item.prefix}; });
+            QuickSort(bucket, 0, size, [](const BucketItem& item) { return BucketOrderOf(item.length, item.prefix); });
             for (std::size_t k = 0; k < size; ++k)
                 list[k] = bucket[k].index;
             if (notes)

@@ -8,6 +8,7 @@
 // change the bytes written (order_test pins it).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -60,7 +61,106 @@ inline int CompareInBucket(const BucketKey& a, const BucketKey& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// What the writer sorts a bucket list by: BucketKey as one number where the
+// compiler has 128-bit ones, compared in one step rather than two (the
+// largest list's bucket sorts: 131 us with BucketKey, 85 us so, both
+// shortcuts on; a shuffled bench of 64 lists of 55).
+#if defined(__SIZEOF_INT128__)
+__extension__ using BucketOrder = unsigned __int128;
+constexpr BucketOrder BucketOrderOf(std::size_t length, std::uint64_t prefix)
+{
+    static_assert(sizeof(std::size_t) <= 8);
+    return BucketOrder{length} << 64 | prefix;
+}
+#else
+using BucketOrder = BucketKey;
+constexpr BucketOrder BucketOrderOf(std::size_t length, std::uint64_t prefix) { return {length, prefix}; }
+#endif
+
 namespace detail {
+// The procedure spends its time in the scans' unforeseeable exits (the
+// value sort of the largest table: 16 us sorted, 190 us shuffled), so two
+// parts of it run without them, each ending as the procedure would:
+//
+// - A range of distinct keys has one sorted order, whatever sorts it, so a
+//   short one is sorted by counting each item's rank, and left to the
+//   procedure when two keys tie.
+// - While the two scans are far apart, a stop depends on its item alone: the
+//   left scan stops at items not below the pivot, the right one at items not
+//   above it, and the k-th stops of each are swapped. The stops of a block
+//   of items at each end are found with no branch per item and swapped in
+//   pairs, and the scans go on from the first stop left unpaired.
+//
+// (convert of the largest list: its bucket sorts 164 us and its value sort
+// 217 us so, 104 us and 100 us; timed in the run, medians of 200.)
+inline constexpr std::ptrdiff_t kRankedRange = 24;
+inline constexpr std::ptrdiff_t kScanBlock = 16;
+
+template <class T, class Key>
+bool SortDistinct(T* first, std::ptrdiff_t size, const Key& key)
+{
+    using K = decltype(key(*first));
+    K keys[kRankedRange];
+    for (std::ptrdiff_t k = 0; k < size; ++k)
+        keys[k] = key(first[k]);
+    unsigned char rank[kRankedRange];
+    std::uint64_t ranks = 0;
+    for (std::ptrdiff_t k = 0; k < size; ++k) {
+        unsigned below = 0;
+        for (std::ptrdiff_t j = 0; j < size; ++j)
+            below += keys[j] < keys[k];
+        rank[k] = static_cast<unsigned char>(below);
+        ranks |= std::uint64_t{1} << below;
+    }
+    if (ranks != (std::uint64_t{1} << size) - 1)
+        return false;  // a tie: two items share a rank
+    T sorted[kRankedRange];
+    for (std::ptrdiff_t k = 0; k < size; ++k)
+        sorted[rank[k]] = first[k];
+    std::copy(sorted, sorted + size, first);
+    return true;
+}
+
+// Pairs the stops of both scans, block by block, while two blocks fit
+// between them; leaves i and end where the procedure's scans would resume.
+template <class T, class Key, class K>
+void PairStops(T*& i, T*& end, const K& pivot, const Key& key)
+{
+    unsigned char left[kScanBlock], right[kScanBlock];
+    std::ptrdiff_t leftCount = 0, rightCount = 0, leftNext = 0, rightNext = 0;
+    while (end - i >= 2 * kScanBlock) {
+        if (leftCount == 0) {
+            leftNext = 0;
+            for (std::ptrdiff_t k = 0; k < kScanBlock; ++k) {
+                left[leftCount] = static_cast<unsigned char>(k);
+                leftCount += !(key(i[k]) < pivot);
+            }
+        }
+        if (rightCount == 0) {
+            rightNext = 0;
+            for (std::ptrdiff_t k = 0; k < kScanBlock; ++k) {
+                right[rightCount] = static_cast<unsigned char>(k);
+                rightCount += !(pivot < key(end[-1 - k]));
+            }
+        }
+        const std::ptrdiff_t pairs = std::min(leftCount, rightCount);
+        for (std::ptrdiff_t k = 0; k < pairs; ++k)
+            std::swap(i[left[leftNext + k]], end[-1 - right[rightNext + k]]);
+        leftCount -= pairs;
+        rightCount -= pairs;
+        leftNext += pairs;
+        rightNext += pairs;
+        if (leftCount == 0)
+            i += kScanBlock;
+        if (rightCount == 0)
+            end -= kScanBlock;
+    }
+    if (leftCount > 0)
+        i += left[leftNext];
+    if (rightCount > 0)
+        end -= right[rightNext];
+}
+
 // On [first, last) of the items' own array, last standing one past the
 // procedure's j (which may pass one below the range). The key of each item
 // is read once into a local before it is compared: GCC then keeps the scans
@@ -71,9 +171,12 @@ void QuickSort(T* first, T* last, const Key& key)
 {
     T* i;
     do {
+        if (last - first <= kRankedRange && SortDistinct(first, last - first, key))
+            return;
         i = first;
         T* end = last;
         const auto pivot = key(first[(last - 1 - first) / 2]);
+        PairStops(i, end, pivot, key);
         do {
             for (auto k = key(*i); k < pivot; k = key(*i))
                 ++i;
