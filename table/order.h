@@ -92,10 +92,12 @@ namespace detail {
 //   pairs, and the scans go on from the first stop left unpaired.
 //
 // (convert of the largest list: its bucket sorts 164 us and its value sort
-// 217 us so, 104 us and 100 us; timed in the run, medians of 200.)
+// 217 us plainly, 104 us and 100 us so; timed in the run, medians of 200.)
 inline constexpr std::ptrdiff_t kRankedRange = 24;
 inline constexpr std::ptrdiff_t kScanBlock = 16;
 
+// Sorts a range of at most kRankedRange items whose keys all differ; false,
+// the range left as it was, when two tie.
 template <class T, class Key>
 bool SortDistinct(T* first, std::ptrdiff_t size, const Key& key)
 {
