@@ -24,6 +24,16 @@ inline constexpr std::string_view kFileMagic = "HPHP48-";
 
 // The fixed fields at the object's start.
 inline constexpr std::string_view kProlog = "EEB20";  // 0x02BEE as a 5-nibble field
+// What the prolog field reads as a number, for readers of the packed bytes.
+inline constexpr std::uint32_t kPrologValue = 0x02BEE;
+static_assert([] {
+    std::uint32_t value = 0;
+    for (std::size_t k = kProlog.size(); k > 0; --k) {
+        const char digit = kProlog[k - 1];
+        value = value * 16 + static_cast<std::uint32_t>(digit <= '9' ? digit - '0' : digit - 'A' + 10);
+    }
+    return value;
+}() == kPrologValue);
 inline constexpr std::size_t kPrologAt = 0;
 inline constexpr std::size_t kSizeAt = 5;     // T - 5
 inline constexpr std::size_t kMarkerAt = 10;

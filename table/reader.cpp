@@ -37,7 +37,7 @@ TableText::TableText(const TableBytes& table, std::string_view end) : end_(end)
         throw NotATable();
     object_ = fileBytes.substr(kFileHeader.size());
     const PackedNibbles object(object_);
-    if (object.Size() < kHeaderNibbles || object.Field(kPrologAt, kProlog.size()) != 0x02BEE)
+    if (object.Size() < kHeaderNibbles || object.Field(kPrologAt, kProlog.size()) != kPrologValue)
         throw NotATable();
     const std::size_t length = object.Field(kSizeAt, kSizeWidth) + kSizeAt;
     const std::size_t n = object.Field(kCountAt, kCountWidth), index = IndexAt(n), base = RecordBaseAt(n);

@@ -86,12 +86,9 @@ void Verifier::Verify()
 }
 
 // The digits of a field as the object spells them, for a message.
-std::string DigitsAt(const PackedNibbles& object, std::size_t at, std::size_t width)
+std::string DigitsAt(const PackedNibbles& object, std::size_t at, int width)
 {
-    std::string digits;
-    for (std::size_t k = 0; k < width; ++k)
-        digits += layout::detail::kHexDigits[object.Field(at + k, 1)];
-    return digits;
+    return NibbleField(static_cast<std::uint32_t>(object.Field(at, width)), width);
 }
 
 // A record's place among the records fits in 16 bits, with 0 for none.
@@ -105,9 +102,9 @@ void Verifier::VerifyObject(const PackedNibbles& object)
                TrFormat("l'objet n'a que %s quartets, moins que ses champs fixes", {Number(object.Size())}));
         return;
     }
-    if (object.Field(kPrologAt, kProlog.size()) != 0x02BEE)
+    if (object.Field(kPrologAt, kProlog.size()) != kPrologValue)
         Report(kProlog_, kPrologAt, TrFormat("le prologue est %1$s au lieu de %2$s",
-                                             {DigitsAt(object, kPrologAt, kProlog.size()), kProlog}));
+                                             {DigitsAt(object, kPrologAt, static_cast<int>(kProlog.size())), kProlog}));
     if (object.Field(kMarkerAt, 1) != static_cast<unsigned>(HexDigitValue(kMarker)))
         Report(kMarker_, kMarkerAt, TrFormat("le marqueur est %1$s au lieu de %2$s",
                                              {DigitsAt(object, kMarkerAt, 1), std::string(1, kMarker)}));
