@@ -74,8 +74,15 @@ class Page:
             "intl.accept_languages": language,
         })
         options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-        self.service = Service("/usr/bin/chromedriver")
-        self.driver = webdriver.Chrome(service=self.service, options=options)
+        # Chromium leaves a folder of its own in TMPDIR even when it ends
+        # well: this one goes with the browser.
+        self.temporary = tempfile.mkdtemp(prefix="korvane-browser-")
+        self.service = Service("/usr/bin/chromedriver", env=dict(os.environ, TMPDIR=self.temporary))
+        try:
+            self.driver = webdriver.Chrome(service=self.service, options=options)
+        except BaseException:
+            shutil.rmtree(self.temporary, ignore_errors=True)
+            raise
 
     def close(self):
         """Ends the browser and the driver, and waits for them."""
@@ -87,6 +94,7 @@ class Page:
                 process.kill()
             if process:
                 process.wait()
+            shutil.rmtree(self.temporary, ignore_errors=True)
 
     def find(self, element_id):
         return self.driver.find_element(By.ID, element_id)

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -119,7 +120,14 @@ private slots:
         WriteBytes(table, TableBytes());
     }
 
-    void cleanup() { folder.reset(); }
+    void cleanup()
+    {
+        // By bytes: Qt cannot name "bad\xff.txt" to remove it, and the
+        // folder would stay behind.
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(folder->path()).toStdString(), ignored);
+        folder.reset();
+    }
 
     void windowShowsTheProgramsIcon()
     {
