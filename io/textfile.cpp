@@ -45,7 +45,7 @@ namespace {
 // lines dropped for their indent, and what follows its NUL. The filter
 // keeps into text's lines, so this stays where it was made.
 struct KeptText {
-    DefinitionText text{KeptLines(true)};
+    DefinitionText text{KeptLines(true), {}, 0, {}};
     DefinitionFilter filter{text.lines};
     NulTail tail;
 
