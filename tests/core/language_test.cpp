@@ -91,9 +91,10 @@ TEST(Language, TheCatalogIsSortedAndWhole)
     ASSERT_GT(kCount, 50u);
     for (std::size_t i = 0; i < kCount; ++i) {
         EXPECT_STRNE(kEntries[i].english, "") << kEntries[i].french;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(std::strcmp(kEntries[i - 1].french, kEntries[i].french), 0)
                 << kEntries[i - 1].french << " / " << kEntries[i].french;
+        }
     }
     // Every entry found by its French, the first and the last among them;
     // the texts of several lines keep their breaks.

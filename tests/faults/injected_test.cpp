@@ -374,7 +374,7 @@ protected:
     // A folder of the same depth and length for every run.
     std::string RunFolder(char kind, std::size_t i) const
     {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "/%c%07zu", kind, i);
         return root + name;
     }
