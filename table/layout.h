@@ -24,16 +24,9 @@ inline constexpr std::string_view kFileMagic = "HPHP48-";
 
 // The fixed fields at the object's start.
 inline constexpr std::string_view kProlog = "EEB20";  // 0x02BEE as a 5-nibble field
-// What the prolog field reads as a number, for readers of the packed bytes.
+// What the prolog field reads as a number, for readers of the packed bytes
+// (held to kProlog below HexDigitValue).
 inline constexpr std::uint32_t kPrologValue = 0x02BEE;
-static_assert([] {
-    std::uint32_t value = 0;
-    for (std::size_t k = kProlog.size(); k > 0; --k) {
-        const char digit = kProlog[k - 1];
-        value = value * 16 + static_cast<std::uint32_t>(digit <= '9' ? digit - '0' : digit - 'A' + 10);
-    }
-    return value;
-}() == kPrologValue);
 inline constexpr std::size_t kPrologAt = 0;
 inline constexpr std::size_t kSizeAt = 5;     // T - 5
 inline constexpr std::size_t kMarkerAt = 10;
@@ -197,7 +190,15 @@ inline constexpr auto kHexTextValues = [] {
 }  // namespace detail
 
 // The value of a hexadecimal digit of either case, -1 for any other character.
-inline int HexDigitValue(char c) { return detail::kHexTextValues.of[static_cast<unsigned char>(c)]; }
+constexpr int HexDigitValue(char c) { return detail::kHexTextValues.of[static_cast<unsigned char>(c)]; }
+
+// kProlog's digits read as a field, the first digit lowest.
+static_assert([] {
+    std::uint32_t value = 0;
+    for (std::size_t k = kProlog.size(); k > 0; --k)
+        value = value * 16 + static_cast<std::uint32_t>(HexDigitValue(kProlog[k - 1]));
+    return value;
+}() == kPrologValue);
 
 // CRC-16/KERMIT of the name's bytes; its low six bits pick the bucket.
 std::uint16_t NameHash(std::string_view name);
