@@ -35,8 +35,6 @@ int RunConvert(const Request& request)
     if (tablePath == kStandard && platform::StandardOutputIsTerminal())
         throw Failure{tablePath, platform::Tr("La sortie standard est un terminal : une table binaire n'y est pas écrite.")};
     RefuseOwnInput(textPath, tablePath);
-    if (tablePath != kStandard)
-        On(tablePath, [&] { korvane::RefuseOtherKind(tablePath, korvane::FileKind::Table); });
     const korvane::Converted converted = On(textPath, [&] { return korvane::Convert(korvane::Input::File(textPath)); });
     // A line that convert reads otherwise than it plainly says is warned
     // about with its line, or refused under --strict.
@@ -53,7 +51,10 @@ int RunConvert(const Request& request)
     if (strict && !converted.notices.empty())
         throw Failure{tablePath, platform::Tr("Rien n'est écrit (--strict).")};
     On(tablePath, [&] {
+        // What the save would replace is looked at once the text is read,
+        // through what the save opened.
         if (tablePath == kStandard) {
+            korvane::RefuseOtherKindOnStandardOutput(korvane::FileKind::Table);
             platform::WriteStandardOutput(table.bytes);
             return;
         }
@@ -62,6 +63,7 @@ int RunConvert(const Request& request)
         // By whatever name: /dev/tty, /dev/stdout, /proc/self/fd/1.
         if (file.IsTerminal())
             throw Failure{tablePath, platform::Tr("Est un terminal : une table binaire n'y est pas écrite.")};
+        korvane::RefuseOtherKind(file, korvane::FileKind::Table);
         korvane::WriteTable(file, table);
     });
     if (request.Has("--verbose"))

@@ -8,10 +8,10 @@ int RunLoad(const Request& request)
 {
     const std::string& tablePath = request.arguments[0];
     const std::string textPath = request.arguments.size() > 1 ? request.arguments[1] : kStandard;
-    if (textPath != kStandard) {
+    // Standard output too, by the file it was sent to (>> t.hp, 1<> t.hp);
+    // a terminal is no file read.
+    if (!ToTerminal(textPath))
         RefuseOwnInput(tablePath, textPath);
-        On(textPath, [&] { korvane::RefuseOtherKind(textPath, korvane::FileKind::DefinitionText); });
-    }
     const korvane::TableBytes table = ReadTable(tablePath);
     const char* end = request.Has("--lf") ? "\n" : "\r\n";
     // Checked before the output is opened, so that a refused table leaves it alone.
@@ -21,7 +21,7 @@ int RunLoad(const Request& request)
             put(On(tablePath, [&] { return korvane::Load(table, end, true); }));
         else
             text.Pieces(put);
-    });
+    }, korvane::FileKind::DefinitionText);
     return 0;
 }
 

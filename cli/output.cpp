@@ -2,6 +2,7 @@
 #include "Files.h"
 #include "Paths.h"
 #include "controlbytes.h"
+#include "filekind.h"
 #include "layout.h"
 #include "tablefile.h"
 
@@ -29,16 +30,19 @@ void Write(const std::string& path, const std::string& bytes)
     WritePieces(path, [&](bool, const Put& put) { put(bytes); });
 }
 
-void WritePieces(const std::string& path, const std::function<void(bool terminal, const Put& put)>& write)
+void WritePieces(const std::string& path, const std::function<void(bool terminal, const Put& put)>& write,
+                 korvane::FileKind writing)
 {
     On(path, [&] {
         if (path == kStandard) {
+            korvane::RefuseOtherKindOnStandardOutput(writing);
             write(ToTerminal(path), [](std::string_view piece) { platform::WriteStandardOutput(piece); });
             return;
         }
         // Not the window's text save, whose errors drop the system's code.
         platform::TReplacingFile file(path);
         file.Open();
+        korvane::RefuseOtherKind(file, writing);
         write(file.IsTerminal(), [&](std::string_view piece) { file.Write(piece.data(), piece.size()); });
         file.Commit();
     });

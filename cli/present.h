@@ -4,6 +4,7 @@
 
 #include "SysUtils.h"
 #include "commands.h"
+#include "filekind.h"
 #include "usage.h"
 
 #include <functional>
@@ -63,9 +64,11 @@ bool ToTerminal(const std::string& path);
 void Write(const std::string& path, const std::string& bytes);
 // The same with the bytes handed on in pieces to put once the output is
 // open, knowing whether it is a terminal, which is asked of what was opened,
-// not of its name.
+// not of its name. A file of the other kind than writing is refused there,
+// before a byte is written.
 using Put = std::function<void(std::string_view)>;
-void WritePieces(const std::string& path, const std::function<void(bool terminal, const Put& put)>& write);
+void WritePieces(const std::string& path, const std::function<void(bool terminal, const Put& put)>& write,
+                 korvane::FileKind writing = korvane::FileKind::Other);
 // A table file, or standard input, read once.
 korvane::TableBytes ReadTable(const std::string& path);
 

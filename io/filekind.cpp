@@ -1,5 +1,6 @@
 #include "filekind.h"
 
+#include "definitiontext.h"
 #include "layout.h"
 #include "reader.h"
 #include "tablefile.h"
@@ -11,8 +12,10 @@ namespace korvane {
 
 namespace {
 
-// Whether a piece of a text has a line that begins with "=": lineStart says
-// whether the piece begins a line, and tells whether the next one does.
+// Whether a piece of a text has a line that begins with "=", after blanks
+// perhaps (convert warns of those, and the user wrote them as definitions):
+// lineStart says whether the piece begins a line or its blanks, and tells
+// whether the next one does.
 bool HasDefinitionLine(std::string_view bytes, bool& lineStart)
 {
     std::size_t at = 0;
@@ -23,6 +26,9 @@ bool HasDefinitionLine(std::string_view bytes, bool& lineStart)
         ++at;
     }
     while (at < bytes.size()) {
+        at = std::min(bytes.find_first_not_of(" \t", at), bytes.size());
+        if (at == bytes.size())
+            break;  // blanks to the piece's end: the next one goes on with them
         if (bytes[at] == '=')
             return true;
         const std::size_t next = bytes.find_first_of("\r\n", at);
@@ -38,15 +44,20 @@ bool HasDefinitionLine(std::string_view bytes, bool& lineStart)
 
 }  // namespace
 
-FileKind KindOfFile(const std::string& path)
+FileKind KindOfFile(const FileLook& look)
 {
     std::string start;
-    bool nul = false, definition = false, lineStart = true;
-    const bool looked = platform::LookAtRegularFile(path, kMostLooked, [&](std::string_view piece) {
+    bool nul = false, definition = false, lineStart = true, first = true;
+    const bool looked = look([&](std::string_view piece) {
         if (start.size() < layout::kFileMagic.size())
             start.append(piece.substr(0, layout::kFileMagic.size() - start.size()));
         if (start.size() == layout::kFileMagic.size() && StartsAsTable(start))
             return false;
+        if (first) {
+            first = false;
+            if (piece.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+                piece.remove_prefix(kByteOrderMark.size());
+        }
         nul = nul || piece.find('\0') != std::string_view::npos;
         definition = definition || HasDefinitionLine(piece, lineStart);
         return !nul;
@@ -67,16 +78,41 @@ EOtherKindError::EOtherKindError(const std::string& path, FileKind found)
 {
 }
 
-void RefuseOtherKind(const std::string& path, FileKind writing)
+namespace {
+
+void Refuse(const std::string& path, const FileLook& look, FileKind writing)
 {
+    if (writing == FileKind::Other)
+        return;
     // A text is refused only a table's place, which the first bytes tell:
     // the rest of the file goes unread (load over the largest table's text
     // read all its 92 KB).
-    const FileKind found = writing != FileKind::DefinitionText ? KindOfFile(path)
-                           : FileStartsAsTable(path)           ? FileKind::Table
-                                                               : FileKind::Other;
+    FileKind found = FileKind::Other;
+    if (writing == FileKind::DefinitionText) {
+        std::string start;
+        if (look([&](std::string_view piece) {
+                start.append(piece.substr(0, layout::kFileMagic.size() - start.size()));
+                return start.size() < layout::kFileMagic.size();
+            })
+            && StartsAsTable(start))
+            found = FileKind::Table;
+    } else {
+        found = KindOfFile(look);
+    }
     if (found != FileKind::Other && found != writing)
         throw EOtherKindError(path, found);
+}
+
+}  // namespace
+
+void RefuseOtherKind(const platform::TReplacingFile& file, FileKind writing)
+{
+    Refuse(file.Path(), [&](const platform::TextPiece& piece) { return file.LookAtOld(piece); }, writing);
+}
+
+void RefuseOtherKindOnStandardOutput(FileKind writing)
+{
+    Refuse("-", [](const platform::TextPiece& piece) { return platform::LookAtStandardOutput(piece); }, writing);
 }
 
 std::string OtherKindText(FileKind found)

@@ -3,7 +3,10 @@
 // a table.
 #pragma once
 
+#include "Files.h"
 #include "SysUtils.h"
+
+#include <functional>
 
 #include <string>
 
@@ -12,11 +15,13 @@ namespace korvane {
 enum class FileKind { Other, Table, DefinitionText };
 
 // A table: a regular file that begins with "HPHP48-". A definitions text: a
-// regular file with at least one definition line (one that begins with "=")
-// and no NUL in its first kMostLooked bytes. Anything else, and a file that
-// cannot be read (its save then says why), is Other.
-FileKind KindOfFile(const std::string& path);
-inline constexpr std::size_t kMostLooked = 1 << 20;
+// regular file with at least one definition line (one that begins with "=",
+// after blanks perhaps, and after a UTF-8 byte order mark for the first)
+// and no NUL. Anything else,
+// and a file that cannot be read (its save then says why), is Other.
+// look hands on the file's bytes from its start, false when it cannot.
+using FileLook = std::function<bool(const platform::TextPiece&)>;
+FileKind KindOfFile(const FileLook& look);
 
 // A save of writing over path, which is of the other kind; nothing is written.
 class EOtherKindError : public platform::Exception {
@@ -28,8 +33,12 @@ private:
     FileKind found_;
 };
 
-// Raises EOtherKindError when path holds the other kind of file than writing.
-void RefuseOtherKind(const std::string& path, FileKind writing);
+// Raises EOtherKindError when the file that an opened save would replace,
+// read through what it opened, is of the other kind than writing; Other
+// writes anything.
+void RefuseOtherKind(const platform::TReplacingFile& file, FileKind writing);
+// The same for the regular file that standard output was sent to, named "-".
+void RefuseOtherKindOnStandardOutput(FileKind writing);
 
 // What a line that names the file says of the refusal.
 std::string OtherKindText(FileKind found);

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "Translate.h"
 #include "composer.h"
+#include "filekind.h"
 #include "layout.h"
 #include "lists.h"
 #include "reader.h"
@@ -31,6 +32,7 @@ void WriteTableFile(const std::string& path, const ComposedTable& table)
 {
     platform::TReplacingFile file(path);
     file.Open();
+    RefuseOtherKind(file, FileKind::Table);
     WriteTable(file, table);
 }
 

@@ -55,6 +55,12 @@ int Close(Handle handle);
 Handle StandardInput();
 Handle StandardOutput();
 
+// Hands piece the bytes of handle, a regular file, from one small buffer,
+// at most limit of them, until it says stop, then closes it; false for no
+// handle, anything but a regular file, or a failing read. For a look at
+// what a file holds (Reads.cpp).
+bool LookThrough(Handle handle, std::size_t limit, const std::function<bool(std::string_view)>& piece);
+
 // Closes its handle when the scope ends, however it ends.
 class File {
 public:
@@ -95,6 +101,17 @@ struct Target {
 // What a save of path meets; raises the refusals of links and of a folder
 // on the way that is missing or may not be searched, each with its cause.
 Target FindTarget(const std::string& path);
+// A new handle that reads from its start the regular file a save would
+// replace, or that its stream is; taken from what FindTarget opened where
+// the system allows, so no name is looked up again. kClosed for anything
+// else, or for a file that cannot be read.
+Handle OpenOldToLook(const Target& target);
+// The same for the regular file that standard output was sent to.
+Handle StandardOutputToLook();
+// 0, or the error with which the target's folder would refuse the rename
+// over it that puts the new file in place, and so the removal of a
+// temporary too (an append-only folder): the save then creates nothing.
+int ReplaceRefused(const Target& target);
 // Closes what FindTarget opened, but for the stream.
 void Release(Target& target) noexcept;
 // A new file in the target's folder with no name until PutInPlace gives it

@@ -104,8 +104,12 @@ void TReplacingFile::Open()
         state->handle = target.stream;
         state_ = std::move(state);
         return;
-    case native::Found::New:
-    case native::Found::File: break;
+    case native::Found::New: break;
+    case native::Found::File:
+        // Checked before anything is made, which such a folder would keep.
+        if (const int error = native::ReplaceRefused(target))
+            throw EInOutError(native::StepFault(error, target.path));
+        break;
     }
     int error = 0;
     native::Handle handle = native::CreateUnnamed(target, error);
@@ -129,6 +133,11 @@ void TReplacingFile::Open()
 bool TReplacingFile::IsTerminal() const
 {
     return state_ && state_->target.terminal;
+}
+
+bool TReplacingFile::LookAtOld(const TextPiece& piece) const
+{
+    return state_ && native::LookThrough(native::OpenOldToLook(state_->target), SIZE_MAX, piece);
 }
 
 void TReplacingFile::Write(const void* buffer, std::size_t count)
@@ -179,7 +188,7 @@ void TReplacingFile::Commit()
 }
 
 
-void SaveTextFile(const std::string& path, const std::string& text)
+void SaveTextFile(const std::string& path, const std::string& text, const std::function<void(const TReplacingFile&)>& opened)
 {
     TReplacingFile file(path);
     try {
@@ -191,6 +200,8 @@ void SaveTextFile(const std::string& path, const std::string& text)
     } catch (const EInOutError& e) {
         throw EFCreateError(path, e.Fault() ? *e.Fault() : FileFault{e.ErrorCode(), 0, path, PathCause::Unknown});
     }
+    if (opened)
+        opened(file);
     try {
         file.Write(text.data(), text.size());
         file.Commit();

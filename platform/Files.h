@@ -12,6 +12,9 @@
 
 namespace platform {
 
+// Takes the next piece of a file or a text; false stops the read there.
+using TextPiece = std::function<bool(std::string_view)>;
+
 // Writes a file as a whole: the new content goes to a temporary file in the
 // target's folder (unnamed where the system allows, so a killed process
 // leaves nothing behind), is flushed to the disk, and only then replaces the
@@ -36,6 +39,14 @@ public:
     void Open();
     // After Open: whether the bytes go to a terminal, by whatever name.
     bool IsTerminal() const;
+    // After Open: the bytes of the regular file the save would replace, or
+    // that a descriptor it writes to stands for, from its start, handed to
+    // piece from one small buffer until it says stop. Read through what
+    // Open opened, never by the name again, so they are the bytes of the
+    // file that the save replaces; false when there is none, or it cannot
+    // be read.
+    bool LookAtOld(const TextPiece& piece) const;
+    const std::string& Path() const { return path_; }
     void Write(const void* buffer, std::size_t count);
     // A failure once the new file has taken the old one's place raises
     // EFolderNotSyncedError.
@@ -54,9 +65,6 @@ private:
 // systems that have no unnamed ones.
 void PreferNamedTemporaryFiles(bool named);
 #endif
-
-// Takes the next piece of a file or a text; false stops the read there.
-using TextPiece = std::function<bool(std::string_view)>;
 
 // A file, a pipe, a device or standard input ("-") opened once for reading,
 // so that what is read first and what follows come from the one handle,
@@ -95,6 +103,9 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit);
 // piece says stop; false for anything else, or for a file that cannot be
 // opened or read. For a look at what a file holds.
 bool LookAtRegularFile(const std::string& path, std::size_t limit, const TextPiece& piece);
+
+// The same look at the regular file that standard output was sent to.
+bool LookAtStandardOutput(const TextPiece& piece);
 
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot
 // be opened, EReadError when it cannot be read.
@@ -144,8 +155,11 @@ void ReadStandardInputTextPieces(const TextPiece& piece, const TextPiece& afterN
 // A text ends at its first NUL.
 std::string_view UpToNul(std::string_view bytes);
 // Saves text, replacing the file as a whole: EFCreateError when it cannot be
-// created, EWriteError when it cannot be written.
-void SaveTextFile(const std::string& path, const std::string& text);
+// created, EWriteError when it cannot be written. opened, when given, is
+// shown the save once it is open, before a byte is written, and may refuse
+// it by raising.
+void SaveTextFile(const std::string& path, const std::string& text,
+                  const std::function<void(const TReplacingFile&)>& opened = {});
 // Writes bytes to standard output; EWriteError when they do not all go out.
 void WriteStandardOutput(std::string_view bytes);
 

@@ -232,14 +232,27 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit)
 bool LookAtRegularFile(const std::string& path, std::size_t limit, const TextPiece& piece)
 {
     int error = 0;
-    const native::File file(native::OpenToLook(path, error));
-    if (file.Get() == native::kClosed || !native::IsRegular(file.Get()))
+    return native::LookThrough(native::OpenToLook(path, error), limit, piece);
+}
+
+bool LookAtStandardOutput(const TextPiece& piece)
+{
+    return native::LookThrough(native::StandardOutputToLook(), SIZE_MAX, piece);
+}
+
+namespace native {
+
+bool LookThrough(Handle handle, std::size_t limit, const std::function<bool(std::string_view)>& piece)
+{
+    const File file(handle);
+    if (file.Get() == kClosed || !IsRegular(file.Get()))
         return false;
     // A look costs no memory of the file's length: a text of 92 KB read whole
     // took 23 fresh pages of a load over it (/usr/bin/time -f %R).
     char buffer[16384];
+    int error = 0;
     for (std::size_t done = 0; done < limit;) {
-        const std::ptrdiff_t got = native::ReadSome(file.Get(), buffer, std::min(sizeof buffer, limit - done), error);
+        const std::ptrdiff_t got = ReadSome(file.Get(), buffer, std::min(sizeof buffer, limit - done), error);
         if (got < 0)
             return false;
         if (got == 0 || !piece(std::string_view(buffer, static_cast<std::size_t>(got))))
@@ -248,6 +261,8 @@ bool LookAtRegularFile(const std::string& path, std::size_t limit, const TextPie
     }
     return true;
 }
+
+}  // namespace native
 
 std::string ReadTextFile(const std::string& path)
 {

@@ -85,7 +85,6 @@ void TForm1::Button1Click()
     if (!SaveDialog1->Execute())
         return;
     CheckOpenable(SaveDialog1->FileName(), Access::Write);
-    korvane::RefuseOtherKind(SaveDialog1->FileName(), korvane::FileKind::Table);
     RPLKorvane1->setFileName(SaveDialog1->FileName());
     try {
         RPLKorvane1->setConvert(true);
@@ -107,8 +106,9 @@ void TForm1::Button2Click()
     if (!SaveDialog1->Execute())
         return;
     CheckOpenable(SaveDialog1->FileName(), Access::Write);
-    korvane::RefuseOtherKind(SaveDialog1->FileName(), korvane::FileKind::DefinitionText);
-    platform::SaveTextFile(SaveDialog1->FileName(), Memo1->Text());
+    platform::SaveTextFile(SaveDialog1->FileName(), Memo1->Text(), [](const platform::TReplacingFile& file) {
+        korvane::RefuseOtherKind(file, korvane::FileKind::DefinitionText);
+    });
 }
 
 // Open Text File

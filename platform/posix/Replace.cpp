@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,67 @@ Target FindTarget(const std::string& path)
     target.name = walk.Name();
     target.folder = walk.TakeFolder();
     return target;
+}
+
+namespace {
+
+bool SameFile(int fd, const struct stat& st)
+{
+    struct stat again;
+    return ::fstat(fd, &again) == 0 && again.st_dev == st.st_dev && again.st_ino == st.st_ino;
+}
+
+// A reading open of the regular file fd is open on (for writing only,
+// perhaps), through the kernel's name for the descriptor itself, which no
+// one can swap; where there is no /proc, the name in its folder, taken only
+// if it still is that file. A FIFO or a device is never opened here.
+int OpenForLook(int fd, int folder, const std::string& name)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int look = ::open(self.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (look < 0 && errno == ENOENT && folder >= 0)
+        look = OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (look >= 0 && !SameFile(look, st)) {
+        ::close(look);
+        look = -1;
+    }
+    return look;
+}
+
+}  // namespace
+
+Handle OpenOldToLook(const Target& target)
+{
+    int look = -1;
+    if (target.found == Found::File)
+        look = OpenForLook(static_cast<int>(target.existing), static_cast<int>(target.folder), target.name);
+    else if (target.found == Found::Stream)
+        look = OpenForLook(static_cast<int>(target.stream), -1, {});
+    return look < 0 ? kClosed : look;
+}
+
+Handle StandardOutputToLook()
+{
+    const int look = OpenForLook(STDOUT_FILENO, -1, {});
+    return look < 0 ? kClosed : look;
+}
+
+int ReplaceRefused(const Target& target)
+{
+#ifdef STATX_ATTR_APPEND
+    // Asked of the folder's descriptor; a folder that cannot tell leaves it
+    // to the rename.
+    struct statx st;
+    if (::statx(static_cast<int>(target.folder), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0
+        && (st.stx_attributes_mask & st.stx_attributes & STATX_ATTR_APPEND) != 0)
+        return EPERM;
+#else
+    (void)target;
+#endif
+    return 0;
 }
 
 void Release(Target& target) noexcept

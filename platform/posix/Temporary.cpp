@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -140,6 +141,19 @@ int LinkUnnamed(int fd, int folder, const std::string& name)
     return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
+// A rename that fails rather than replace a file that came to the name
+// meanwhile, where the file system can tell (RENAME_NOREPLACE).
+int RenameNew(int folder, const std::string& from, const std::string& to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+#endif
+    return ::renameat(folder, from.c_str(), folder, to.c_str());
+}
+
 }  // namespace
 
 Handle CreateUnnamed(const Target& target, int& error)
@@ -181,6 +195,16 @@ int PutInPlace(Handle& handle, std::string& temporary, int& slot, const Target& 
 {
     SignalsHeld held;
     const int fd = static_cast<int>(handle);
+    const int folder = static_cast<int>(target.folder);
+    if (temporary.empty() && target.found == Found::New) {
+        // Straight to its name, which fails rather than replace a file that
+        // came there meanwhile, and leaves nothing where a folder keeps its
+        // names (append-only).
+        if (const int error = LinkUnnamed(fd, folder, target.name))
+            return error;
+        handle = kClosed;
+        return Close(fd);
+    }
     if (temporary.empty()) {
         // linkat cannot replace a file: a name of its own, then the rename.
         std::string name;
@@ -196,8 +220,8 @@ int PutInPlace(Handle& handle, std::string& temporary, int& slot, const Target& 
     handle = kClosed;
     if (const int error = Close(fd))
         return error;
-    const int folder = static_cast<int>(target.folder);
-    if (::renameat(folder, temporary.c_str(), folder, target.name.c_str()) != 0)
+    if (target.found == Found::New ? RenameNew(folder, temporary, target.name) != 0
+                                   : ::renameat(folder, temporary.c_str(), folder, target.name.c_str()) != 0)
         return errno;
     UnregisterTemporary(slot);
     temporary.clear();

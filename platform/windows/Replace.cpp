@@ -115,6 +115,26 @@ Target FindTarget(const std::string& path)
     return target;
 }
 
+// A file's look opens it again by its name: a stream here is never a file.
+Handle OpenOldToLook(const Target& target)
+{
+    if (target.found != Found::File)
+        return kClosed;
+    int error = 0;
+    return OpenToLook(target.path, error);
+}
+
+Handle StandardOutputToLook()
+{
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || ::GetFileType(out) != FILE_TYPE_DISK)
+        return kClosed;
+    const HANDLE look = ::ReOpenFile(out, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    return look == INVALID_HANDLE_VALUE ? kClosed : reinterpret_cast<Handle>(look);
+}
+
+int ReplaceRefused(const Target&) { return 0; }
+
 Handle CreateUnnamed(const Target&, int& error)
 {
     error = ERROR_NOT_SUPPORTED;

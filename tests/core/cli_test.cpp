@@ -15,7 +15,10 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -435,9 +438,9 @@ TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
          "short.hp: nibble 0: the object has only 4 nibbles, fewer than its fixed fields\n"},
         {"warning", "convert odd.txt odd.hp", "korvane-cli: odd.txt:1: Avertissement : le nom est vide\n",
          "korvane-cli: odd.txt:1: Warning: the name is empty\n"},
-        {"other kind", "convert big.txt odd.txt",
-         "korvane-cli: odd.txt: Est un texte de définitions : aucune table n'est écrite par-dessus.\n",
-         "korvane-cli: odd.txt: Is a definitions text: no table is written over it.\n"},
+        {"other kind", "convert --quiet odd.txt big.txt",
+         "korvane-cli: big.txt: Est un texte de définitions : aucune table n'est écrite par-dessus.\n",
+         "korvane-cli: big.txt: Is a definitions text: no table is written over it.\n"},
         {"find's answer", "find t.hp NOPE", "korvane-cli: t.hp: NOPE: Aucune entrée de ce nom.\n",
          "korvane-cli: t.hp: NOPE: No entry of that name.\n"},
         {"usage error", "load --lf=1 t.hp",
@@ -591,6 +594,7 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
     WriteFile(folder.Path("t.hp"), table);
     WriteFile(folder.Path("other.hp"), table);
     WriteFile(folder.Path("t.txt"), "=B EQU #2\n");
+    WriteFile(folder.Path("notes.txt"), "=N EQU #3\n");
     struct Case { std::string arguments; std::string message; };
     const Case cases[] = {
         {"convert t.hp out.hp", Said("t.hp", "Est une table, pas un texte de définitions (load la lit).")},
@@ -600,6 +604,12 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
         {"convert - t.txt < t.txt", Said("t.txt", "Est aussi le fichier lu : rien n'est écrit.")},
         {"load t.hp t.hp", Said("t.hp", "Est aussi le fichier lu : rien n'est écrit.")},
         {"load t.hp ./t.hp", Said("./t.hp", "Est aussi le fichier lu : rien n'est écrit.")},
+        // Standard output is the file it was sent to, whatever its spelling.
+        {"load t.hp - >> other.hp", Said("-", "Est une table : aucun texte n'est écrit par-dessus.")},
+        {"load t.hp - 1<> other.hp", Said("-", "Est une table : aucun texte n'est écrit par-dessus.")},
+        {"load t.hp - >> t.hp", Said("-", "Est aussi le fichier lu : rien n'est écrit.")},
+        {"load t.hp /dev/stdout >> other.hp", Said("/dev/stdout", "Est une table : aucun texte n'est écrit par-dessus.")},
+        {"convert t.txt - >> notes.txt", Said("-", "Est un texte de définitions : aucune table n'est écrite par-dessus.")},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(folder, c.arguments);
@@ -609,6 +619,7 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
     EXPECT_EQ(ReadFile(folder.Path("t.hp")), table);
     EXPECT_EQ(ReadFile(folder.Path("other.hp")), table);
     EXPECT_EQ(ReadFile(folder.Path("t.txt")), "=B EQU #2\n");
+    EXPECT_EQ(ReadFile(folder.Path("notes.txt")), "=N EQU #3\n");
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out.hp")));
 
     // No save writes a table over a definitions text, the user's source, nor
@@ -627,6 +638,16 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
         {std::string(16384, 'c') + "=B EQU #2\n", false},
         {std::string(32768, 'c') + "=B EQU #2\n", false},
         {"=B EQU #2\n" + std::string(20000, 'c') + std::string(1, '\0'), false},
+        // Indented, as convert warns of them: still the user's definitions.
+        {"  =INDENTED EQU #1\n", true},
+        {"\t=INDENTED EQU #1\n", true},
+        {std::string(16381, 'c') + "\n    =B EQU #2\n", true},
+        {"  * =NOT A DEFINITION\n", false},
+        // As convert reads it: a byte order mark before the first line.
+        {"\xEF\xBB\xBF=B EQU #2\r\n", true},
+        {"\xEF\xBB\xBF* notes\n", false},
+        // However far its first definition stands.
+        {std::string(3 << 20, '\n') + "=B EQU #2\n", true},
     };
     // Each earlier file in target's place, then the save: refused, or done.
     const auto saveOver = [&](const std::string& command, const std::string& target, const std::string& refusal,
@@ -659,6 +680,96 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.err, Said("none.txt", "Avertissement : aucune ligne de définition, la table écrite est vide"));
     EXPECT_EQ(ReadFile(folder.Path("empty.hp")), testing_support::TableFrom({}));
+}
+
+// What a save would replace is looked at once its input is read, through
+// the save's own open: a file that comes to the name meanwhile, the user's
+// source or a table, is met there and refused.
+TEST(CommandLine, TheFileInTheWayIsLookedAtOnceTheInputIsRead)
+{
+    ScratchFolder folder;
+    const std::string table = testing_support::TableFrom({"=A EQU #1"});
+    const std::string text = "=MINE\tEQU #1 *\n";
+    WriteFile(folder.Path("t.hp"), table);
+    struct Case { std::vector<std::string> arguments; std::string input, target, comes, refusal; };
+    const Case cases[] = {
+        {{"convert", "fifo", "src.txt"}, text, "src.txt", text,
+         "Est un texte de définitions : aucune table n'est écrite par-dessus."},
+        {{"load", "fifo", "x.txt"}, table, "x.txt", table, "Est une table : aucun texte n'est écrit par-dessus."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+        const std::string errPath = folder.Path("stderr");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.Root().c_str()) != 0)
+                ::_exit(127);
+            ExecCli(c.arguments);
+        }
+        ASSERT_GT(pid, 0);
+        // Opened for writing once korvane-cli waits to read it: any look it
+        // took before reading is behind it.
+        int fifo = -1;
+        for (int i = 0; i < 10000 && fifo < 0; ++i) {
+            fifo = ::open(folder.Path("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fifo < 0)
+                ::usleep(1000);
+        }
+        if (fifo >= 0) {
+            WriteFile(folder.Path(c.target), c.comes);
+            EXPECT_EQ(::write(fifo, c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+            ::close(fifo);
+        } else {
+            ::kill(pid, SIGTERM);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_GE(fifo, 0) << "korvane-cli never opened its input";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.arguments[0];
+        EXPECT_EQ(ReadFile(errPath), Said(c.target, c.refusal)) << c.arguments[0];
+        EXPECT_EQ(ReadFile(folder.Path(c.target)), c.comes) << c.arguments[0];
+        std::filesystem::remove(folder.Path("fifo"));
+    }
+}
+
+// In an append-only folder (chattr +a) a file may be added but neither
+// renamed over nor removed: a save over a file there is refused before it
+// makes anything, and a new file is linked straight to its name.
+TEST(CommandLine, AnAppendOnlyFolderKeepsNoTemporary)
+{
+    ScratchFolder folder;
+    const std::string shut = folder.Path("shut");
+    std::filesystem::create_directory(shut);
+    const std::string table = testing_support::TableFrom({"=A EQU #1"});
+    WriteFile(folder.Path("t.txt"), "=B EQU #2\n");
+    WriteFile(folder.Path("t.hp"), table);
+    WriteFile(shut + "/old.hp", table);
+    const int fd = ::open(shut.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
+                     && (flags |= FS_APPEND_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!set) {
+        ::close(fd);
+        GTEST_SKIP() << "this file system or user cannot make a folder append-only";
+    }
+    const CliRun over = Cli(folder, "convert t.txt shut/old.hp");
+    const CliRun made = Cli(folder, "convert t.txt shut/new.hp");
+    const CliRun loaded = Cli(folder, "load t.hp shut/new.txt");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(shut))
+        names.push_back(entry.path().filename().string());
+    flags &= ~FS_APPEND_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    ::close(fd);
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.err, Said("shut/old.hp", "Accès au fichier refusé."));
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"new.hp", "new.txt", "old.hp"}));
+    EXPECT_EQ(ReadFile(shut + "/old.hp"), table);
 }
 
 TEST(CommandLine, NoSilentChanges)

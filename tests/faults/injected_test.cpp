@@ -292,6 +292,11 @@ std::vector<std::string> Judge(const Command& c, const Scene& s, const Attempt& 
             for (const std::string& text : cli ? texts.cli : texts.window)
                 allowed.push_back(line(text));
         }
+        // Taken for missing, the file then stands in the way of the new
+        // one's name, which is never put over it unseen.
+        if (attempt.kind == "openat" && attempt.error == ENOENT && what == s.file && s.earlier)
+            for (const std::string& text : cli ? AllowedTexts().at(EEXIST).cli : AllowedTexts().at(EEXIST).window)
+                allowed.push_back(line(text));
         // Reading the lines is the window's Open Text File, which keeps the
         // class library's stream messages; only the save's are judged here.
         const bool openTextFile = !cli && aboutInput && ReadsText(c);
@@ -405,7 +410,9 @@ TEST_P(InjectedCalls, EveryErrnoOfEveryCallLivesThroughItOrSaysItsOwnCause)
     }
     const std::map<std::string, long> counts = ReadCounts(counted.counts);
     // A sweep of no calls would prove nothing.
+    // A new file is linked straight to its name; another is renamed over.
     for (const char* kind : c.target == Target::Output ? std::vector<const char*>{"openat", "read"}
+                            : c.target == Target::New  ? std::vector<const char*>{"open", "openat", "write", "fsync", "linkat", "read"}
                                                        : std::vector<const char*>{"open", "openat", "write", "fsync",
                                                                                   "rename", "read"})
         ASSERT_GT(counts.count(kind) ? counts.at(kind) : 0, 0) << kind << " was never called";

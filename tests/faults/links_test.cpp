@@ -326,6 +326,34 @@ TEST_F(LinksOnTheWay, PlantedInAnyPartOfThePathAreFollowedOnlyAsTheKernelWould)
             ExpectSaves(way, v);
 }
 
+// A refused link is refused before anything is read through it: a look at
+// what a save would replace, to keep it from the other kind, comes after the
+// link rule and through the one open the rule let pass, or the refusal would
+// tell what root's file holds.
+TEST_F(LinksOnTheWay, ARefusedLinkIsNeverReadThrough)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root to give links to other users";
+    const Variant& v = kVariants[0];
+    for (const Save& save : Saves()) {
+        MakeScene(v);
+        ASSERT_FALSE(HasFatalFailure());
+        // What the save would refuse to replace if it got there.
+        const bool table = std::string_view(save.name).ends_with(".hp");
+        const std::string victim = scene + "/victim/" + (table ? "out.txt" : "out.hp");
+        const std::string target = scene + "/shared/" + save.name;
+        ASSERT_EQ(::symlink(victim.c_str(), target.c_str()), 0);
+        ASSERT_EQ(::lchown(target.c_str(), v.linkOwner, v.linkOwner), 0);
+        const Tree before = TreeOf(root);
+        const Said said = save.run(target);
+        EXPECT_EQ(said.status, 1) << save.how;
+        const std::string refusal = kRefusedLink + " " + target + kForeign;
+        EXPECT_EQ(said.text, save.cli ? CliSays(target, kRefusedLink + kForeign) : refusal) << save.how;
+        EXPECT_EQ(Differences(before, TreeOf(root)), std::vector<std::string>{}) << save.how;
+        fs::remove_all(scene);
+    }
+}
+
 TEST_F(LinksOnTheWay, RelativeOnesAndDotDotLandWhereTheKernelPutsThem)
 {
     if (!IsRoot())
