@@ -152,7 +152,7 @@ void TForm1::LoadTableFile(const std::string& path)
 {
     CheckOpenable(path, Access::Read);
     RPLKorvane1->setFileName(path);
-    source_.clear();  // liste is emptied first, whatever follows
+    // A load that fails keeps liste, and so the file its lines came from.
     RPLKorvane1->setLoad(true);
     Memo1->Lines().Assign(RPLKorvane1->liste());
     source_ = path;

@@ -65,6 +65,7 @@ class FormTest : public QObject {
 private:
     std::unique_ptr<TForm1> form;
     std::unique_ptr<QTemporaryDir> folder;
+    QTemporaryDir configHome;
 
     QString Path(const QString& name) const { return folder->filePath(name); }
     QStringList Memo() const { return ToList(form->Memo1->Lines()); }
@@ -117,6 +118,14 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // Before any dialog: Qt's own state would go here, never to the
+        // user's home.
+        QVERIFY(configHome.isValid());
+        qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    }
+
     void init()
     {
         folder = std::make_unique<QTemporaryDir>();
@@ -130,6 +139,9 @@ private slots:
     {
         form.reset();
         folder.reset();
+        // The program keeps no settings: its dialogs write none of Qt's.
+        QCOMPARE(QDir(configHome.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void windowIsAFixedDialogFrameCentredOnScreen()
@@ -445,6 +457,14 @@ private slots:
         QCOMPARE(Click(form->Button1, {Choose(Path("big.hp"))}),
                  Shown::ErrorBox("Korvane", Path("big.txt") + ": Ligne 5 : la valeur #123456 dépasse #FFFFF."));
         QVERIFY(!QFile::exists(Path("big.hp")));
+
+        // A load that fails keeps the lines, and the file they came from.
+        QCOMPARE(Click(form->Button3, {Choose(Path("w.txt"))}), Shown());
+        WriteBytes(Path("junk.hp"), "not a table");
+        QCOMPARE(Click(form->Button4, {Choose(Path("junk.hp"))}),
+                 Shown::ErrorBox("Korvane", "Le fichier " + Path("junk.hp") + " n'est pas une table de définitions valide."));
+        QCOMPARE(Click(form->Button1, {Choose(Path("w2.hp"))}), Shown::WarningBox("Korvane", expected));
+        QCOMPARE(ReadBytes(Path("w2.hp")), ReadBytes(Path("w.hp")));
     }
 
     // A folder's entry takes at most 255 bytes: each save's temporary file
