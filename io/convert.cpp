@@ -73,11 +73,13 @@ Converted Convert(const DefinitionText& text)
             FindMisreadings(line, NameIn(line), ValueTextFrom(line, 0), number, misread);
             ++nextMisread;
         }
-        if (isRepeated) {
+        // An empty name is told as empty on each of its lines already.
+        if (isRepeated && !text.lines.Name(i).empty()) {
             const std::string again = NameDefinedAgain(text.lines.Name(i), text.lines.Number(nextRepeated->second));
             notice({number, NoticeKind::Misread, again, again});
-            ++nextRepeated;
         }
+        if (isRepeated)
+            ++nextRepeated;
     }
     indentedBefore(SIZE_MAX);
     if (text.nulLine)

@@ -56,7 +56,8 @@ void TextChecker::Check(std::string_view line, LinePlace place)
         return;
     }
     const auto [first, added] = names_.emplace(name, place.number);
-    if (!added)
+    // An empty name is told as empty on each of its lines already.
+    if (!added && !name.empty())
         report(FindingKind::Misread, NameDefinedAgain(name, first->second));
 }
 

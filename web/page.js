@@ -170,8 +170,9 @@
     if (run !== tableRun)
       return false;
     opened = { name: file.name, text: result.text };
+    // A file refused as a table is no sound table, whatever check finds.
     $('findings').textContent = result.findings
-      ? (shownLines(result.findings) || tr('Aucun défaut : la table est saine.')) : '';
+      ? (shownLines(result.findings) || (result.error ? '' : tr('Aucun défaut : la table est saine.'))) : '';
     $('listing').textContent = result.listingError || shown(result.listing);
     $('table-figures').textContent = result.figures || '';
     const counts = result.buckets ? result.buckets.trim().split(/\s+/).map(Number) : [];

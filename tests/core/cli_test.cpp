@@ -818,7 +818,8 @@ TEST(CommandLine, ConvertWarnsOfMisreadLinesAndStrictRefusesThem)
                              "=\tEQU #5 *\n"
                              "=D\tEQU #1\n"
                              "=S EQU #5\n"
-                             "=D\tEQU #2\n";
+                             "=D\tEQU #2\n"
+                             "=\tEQU #6 *\n";
     WriteFile(folder.Path("w.txt"), text);
     struct Told { int line; const char* message; };
     const Told told[] = {
@@ -829,6 +830,7 @@ TEST(CommandLine, ConvertWarnsOfMisreadLinesAndStrictRefusesThem)
         {6, "la valeur a 9 chiffres : seuls les 8 derniers comptent, elle est lue #00001"},
         {7, "le nom est vide"},
         {10, "le nom D est déjà défini ligne 8"},
+        {11, "le nom est vide"},  // and no more: an empty name is empty again
     };
     std::string warnings, errors;
     for (const Told& t : told) {

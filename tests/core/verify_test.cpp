@@ -267,7 +267,8 @@ TEST(TextCheck, ReportsWhatConvertWouldRefuseOrReadOtherwiseWithItsKind)
                              " \t=IND\tEQU #1 *\r\n"       // 9: dropped
                              "=DUP\tEQU #3 *\r"          // 10
                              "=" + std::string(5000, 'C') + "\n"  // 11
-                             "=\tEQU #5 *\n";            // 12
+                             "=\tEQU #5 *\n"             // 12
+                             "=\tEQU #6 *\n";            // 13: empty again, and no more
     for (std::size_t pieceSize : {std::size_t{1}, std::size_t{7}, text.size()})
         EXPECT_EQ(Checked(text, pieceSize),
                   "3 R: la valeur #123456 dépasse #FFFFF\n"
@@ -280,7 +281,8 @@ TEST(TextCheck, ReportsWhatConvertWouldRefuseOrReadOtherwiseWithItsKind)
                   "11 M: ligne coupée à 4096 caractères, sa fin est perdue\n"
                   "11 R: le nom dépasse 255 caractères (4095)\n"
                   "11 M: pas de « EQU # » : la valeur lue est 0\n"
-                  "12 M: le nom est vide\n")
+                  "12 M: le nom est vide\n"
+                  "13 M: le nom est vide\n")
             << pieceSize;
 }
 

@@ -344,7 +344,7 @@ def check_table(page, folder, name, lookups, text=None):
         check_chart(page, name, figures)
     _, findings, _ = cli("check", name)
     expect(name + ": findings", page.text("findings"),
-           findings.decode().rstrip("\n") or said("No finding: the table is sound."))
+           findings.decode().rstrip("\n") or (said("No finding: the table is sound.") if status == 0 else ""))
     if status == 0:
         with open(loaded, "rb") as f:
             wanted = f.read()
@@ -745,7 +745,7 @@ def main():
         # Each given to the other's input: refused as korvane-cli refuses it,
         # and the text checked as a text.
         check_text(page, work, "entries.hp")
-        for name in ("warnings.txt", "over-64-mib.txt"):
+        for name in ("warnings.txt", "entries.txt", "over-64-mib.txt"):
             check_table(page, work, name, [])
         check_names_shown(page, work)
         check_drop(page, work)
