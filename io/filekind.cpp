@@ -61,7 +61,7 @@ FileKind KindOfFile(const FileLook& look)
         nul = nul || piece.find('\0') != std::string_view::npos;
         definition = definition || HasDefinitionLine(piece, lineStart);
         return !nul;
-    });
+    }, SIZE_MAX);
     if (!looked)
         return FileKind::Other;
     if (StartsAsTable(start))
@@ -93,7 +93,7 @@ void Refuse(const std::string& path, const FileLook& look, FileKind writing)
         if (look([&](std::string_view piece) {
                 start.append(piece.substr(0, layout::kFileMagic.size() - start.size()));
                 return start.size() < layout::kFileMagic.size();
-            })
+            }, layout::kFileMagic.size())
             && StartsAsTable(start))
             found = FileKind::Table;
     } else {
@@ -107,12 +107,15 @@ void Refuse(const std::string& path, const FileLook& look, FileKind writing)
 
 void RefuseOtherKind(const platform::TReplacingFile& file, FileKind writing)
 {
-    Refuse(file.Path(), [&](const platform::TextPiece& piece) { return file.LookAtOld(piece); }, writing);
+    Refuse(file.Path(), [&](const platform::TextPiece& piece, std::size_t limit) { return file.LookAtOld(piece, limit); },
+           writing);
 }
 
 void RefuseOtherKindOnStandardOutput(FileKind writing)
 {
-    Refuse("-", [](const platform::TextPiece& piece) { return platform::LookAtStandardOutput(piece); }, writing);
+    Refuse("-", [](const platform::TextPiece& piece, std::size_t limit) {
+        return platform::LookAtStandardOutput(piece, limit);
+    }, writing);
 }
 
 std::string OtherKindText(FileKind found)

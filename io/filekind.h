@@ -19,8 +19,9 @@ enum class FileKind { Other, Table, DefinitionText };
 // after blanks perhaps, and after a UTF-8 byte order mark for the first)
 // and no NUL. Anything else,
 // and a file that cannot be read (its save then says why), is Other.
-// look hands on the file's bytes from its start, false when it cannot.
-using FileLook = std::function<bool(const platform::TextPiece&)>;
+// look hands on the file's bytes from its start, at most limit of them,
+// false when it cannot.
+using FileLook = std::function<bool(const platform::TextPiece&, std::size_t limit)>;
 FileKind KindOfFile(const FileLook& look);
 
 // A save of writing over path, which is of the other kind; nothing is written.

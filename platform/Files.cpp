@@ -135,9 +135,9 @@ bool TReplacingFile::IsTerminal() const
     return state_ && state_->target.terminal;
 }
 
-bool TReplacingFile::LookAtOld(const TextPiece& piece) const
+bool TReplacingFile::LookAtOld(const TextPiece& piece, std::size_t limit) const
 {
-    return state_ && native::LookThrough(native::OpenOldToLook(state_->target), SIZE_MAX, piece);
+    return state_ && native::LookThrough(native::OpenOldToLook(state_->target), limit, piece);
 }
 
 void TReplacingFile::Write(const void* buffer, std::size_t count)

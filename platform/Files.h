@@ -44,8 +44,8 @@ public:
     // piece from one small buffer until it says stop. Read through what
     // Open opened, never by the name again, so they are the bytes of the
     // file that the save replaces; false when there is none, or it cannot
-    // be read.
-    bool LookAtOld(const TextPiece& piece) const;
+    // be read. At most limit bytes are read.
+    bool LookAtOld(const TextPiece& piece, std::size_t limit = SIZE_MAX) const;
     const std::string& Path() const { return path_; }
     void Write(const void* buffer, std::size_t count);
     // A failure once the new file has taken the old one's place raises
@@ -105,7 +105,7 @@ std::string ReadFileUpTo(const std::string& path, std::size_t limit);
 bool LookAtRegularFile(const std::string& path, std::size_t limit, const TextPiece& piece);
 
 // The same look at the regular file that standard output was sent to.
-bool LookAtStandardOutput(const TextPiece& piece);
+bool LookAtStandardOutput(const TextPiece& piece, std::size_t limit = SIZE_MAX);
 
 // The bytes of a text file up to its first NUL; EFOpenError when it cannot
 // be opened, EReadError when it cannot be read.

@@ -235,9 +235,9 @@ bool LookAtRegularFile(const std::string& path, std::size_t limit, const TextPie
     return native::LookThrough(native::OpenToLook(path, error), limit, piece);
 }
 
-bool LookAtStandardOutput(const TextPiece& piece)
+bool LookAtStandardOutput(const TextPiece& piece, std::size_t limit)
 {
-    return native::LookThrough(native::StandardOutputToLook(), SIZE_MAX, piece);
+    return native::LookThrough(native::StandardOutputToLook(), limit, piece);
 }
 
 namespace native {
