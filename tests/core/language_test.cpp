@@ -173,9 +173,9 @@ TEST(Language, SystemErrorsAreToldInTheProcesssLanguage)
         {EHWPOISON, "La page mémoire a une erreur matérielle", "Memory page has hardware error"},
         {41, "erreur système 41", "system error 41"},  // no errno of Linux
         {134, "erreur système 134", "system error 134"},
-#endif
         {0, "erreur système 0", "system error 0"},
-        {-1, "erreur système -1", "system error -1"},
+#endif
+        {-1, "erreur système -1", "system error -1"},  // none on either
     };
     for (const Case& c : cases) {
         for (const bool english : {false, true}) {
