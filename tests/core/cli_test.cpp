@@ -435,6 +435,8 @@ TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
     const Family families[] = {
         {"file error", "load missing.hp", "korvane-cli: missing.hp: Fichier introuvable.\n",
          "korvane-cli: missing.hp: File not found.\n"},
+        {"system error", "load t.hp - >&-", "korvane-cli: -: Erreur E/S : Mauvais descripteur de fichier.\n",
+         "korvane-cli: -: I/O error: Bad file descriptor.\n"},
         {"refusal", "convert big.txt big.hp", "korvane-cli: big.txt: Ligne 2 : la valeur #123456 dépasse #FFFFF.\n",
          "korvane-cli: big.txt: Line 2: the value #123456 exceeds #FFFFF.\n"},
         {"text findings", "check odd.txt",
@@ -447,8 +449,6 @@ TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
         {"other kind", "convert big.txt odd.txt",
          "korvane-cli: odd.txt: Est un texte de définitions : aucune table n'est écrite par-dessus.\n",
          "korvane-cli: odd.txt: Is a definitions text: no table is written over it.\n"},
-        {"system error", "load t.hp - >&-", "korvane-cli: -: Erreur E/S : Mauvais descripteur de fichier.\n",
-         "korvane-cli: -: I/O error: Bad file descriptor.\n"},
         {"find's answer", "find t.hp NOPE", "korvane-cli: t.hp: NOPE: Aucune entrée de ce nom.\n",
          "korvane-cli: t.hp: NOPE: No entry of that name.\n"},
         {"usage error", "load --lf=1 t.hp",
