@@ -37,15 +37,16 @@ int main(int argc, char** argv)
                  platform::Tr("Essayez « korvane-cli --help ».") + "\n");
         return 2;
     }
-    if (request.help) {
-        cli::Out(cli::HelpText(request.command));
-        return 0;
-    }
-    if (request.version) {
-        cli::Out("korvane-cli " KORVANE_VERSION "\n");
-        return 0;
-    }
     try {
+        // Written as a command's output is, so that a lost help fails as it would.
+        if (request.help) {
+            cli::Write(cli::kStandard, cli::HelpText(request.command));
+            return 0;
+        }
+        if (request.version) {
+            cli::Write(cli::kStandard, "korvane-cli " KORVANE_VERSION "\n");
+            return 0;
+        }
         return request.command->run(request);
     } catch (const cli::Failure& f) {
         cli::Say(f.path, f.message);

@@ -13,7 +13,6 @@ namespace cli {
 std::string Shown(const std::string& path) { return korvane::EscapeControlText(path); }
 
 void Err(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
-void Out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 void Say(const std::string& path, const std::string& message)
 {

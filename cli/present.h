@@ -38,10 +38,9 @@ void RefuseOwnInput(const std::string& input, const std::string& output);
 std::string Shown(const std::string& path);
 // "korvane-cli: PATH: message" on standard error.
 void Say(const std::string& path, const std::string& message);
-// Text on standard error, or standard output for help, as it is: stdio,
-// which glibc has ready, where iostream would be set up for it.
+// Text on standard error, as it is: stdio, which glibc has ready, where
+// iostream would be set up for it.
 void Err(const std::string& text);
-void Out(const std::string& text);
 
 // Inside a catch: raises what is being handled as a Failure of path, in
 // the window's words or, where they cannot tell, what the path names.

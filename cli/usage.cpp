@@ -316,7 +316,7 @@ void ValidateHelp(const Request& request)
 
 int RunHelp(const Request& request)
 {
-    Out(HelpText(request.arguments.empty() ? nullptr : FindCommand(request.arguments[0])));
+    Write(kStandard, HelpText(request.arguments.empty() ? nullptr : FindCommand(request.arguments[0])));
     return 0;
 }
 

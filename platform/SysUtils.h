@@ -21,7 +21,7 @@ inline constexpr int kDiskFull = 101;
 inline constexpr int kFileNotOpen = 103;
 inline constexpr int kInvalidNumericInput = 106;
 // A system error that none of the codes fits: it keeps its own number, as
-// the fault's native error, and is told in the system's words.
+// the fault's native error, and is told in its own words (SystemErrorText).
 inline constexpr int kSystemError = -1;
 }  // namespace iocode
 
@@ -140,11 +140,11 @@ public:
 };
 
 // The class library's text for a code; a system error (native, with
-// iocode::kSystemError) in the system's own words.
+// iocode::kSystemError) in its own words.
 std::string InOutErrorMessage(int code, int native = 0);
 
-// The system's description of one of its error numbers (errno, or a Windows
-// error code).
+// What one of the system's error numbers (errno, or a Windows error code)
+// means, in the process's language.
 std::string SystemErrorText(int native);
 
 // How much a failure's text says: the window's box shows the class

@@ -1,18 +1,14 @@
 // errno, classified once, where the call returned.
+#include "ErrnoTexts.h"
 #include "FileSystem.h"
 #include "Posix.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace platform::native {
 
 namespace {
-
-// glibc's strerror_r returns its text; the POSIX one fills the buffer.
-[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) { return result == 0 ? buffer : nullptr; }
-[[maybe_unused]] const char* ErrorTextOf(const char* result, const char*) { return result; }
 
 bool IsFolderAt(const std::string& path, int& error)
 {
@@ -37,7 +33,7 @@ PathCause RefusedPathCause(const std::string& path)
 }
 
 // The class library's code where one fits, else the error itself, told in
-// the system's words.
+// its own words (ErrnoTexts.h).
 int CodeOf(int error, PathCause cause)
 {
     switch (error) {
@@ -113,11 +109,11 @@ FileFault FaultFor(int error, const std::string& path)
 
 namespace platform {
 
+// Not strerror, whose words are the C library's locale's, never this
+// process's language.
 std::string SystemErrorText(int native)
 {
-    char buffer[256] = "";
-    const char* text = native::ErrorTextOf(::strerror_r(native, buffer, sizeof buffer), buffer);
-    return text && *text ? text : "error " + std::to_string(native);
+    return ErrnoText(native);
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Handles: opened, read, written and closed; how paths are spelt; and the
 // system's errors, classified once, where the call returned.
+#include "ErrnoTexts.h"
 #include "FileSystem.h"
+#include "Language.h"
 #include "Windows.h"
 
 #include <cstdint>
@@ -241,17 +243,87 @@ Handle StandardOutput() { return reinterpret_cast<Handle>(::GetStdHandle(STD_OUT
 
 namespace platform {
 
+namespace {
+
+// The codes a file's steps meet that stand for an error of Linux, told in
+// its words, so that both builds say the same; FormatMessageW's would be
+// the system's own, and in the system's language unless asked another.
+struct LinuxError {
+    DWORD code;
+    int error;  // Linux's number (ErrnoTexts.h)
+};
+constexpr LinuxError kLinuxErrors[] = {
+    {ERROR_FILE_NOT_FOUND, 2},         // ENOENT
+    {ERROR_PATH_NOT_FOUND, 2},         // ENOENT
+    {ERROR_TOO_MANY_OPEN_FILES, 24},   // EMFILE
+    {ERROR_ACCESS_DENIED, 13},         // EACCES
+    {ERROR_INVALID_HANDLE, 9},         // EBADF: a closed standard stream
+    {ERROR_NOT_ENOUGH_MEMORY, 12},     // ENOMEM
+    {ERROR_OUTOFMEMORY, 12},           // ENOMEM
+    {ERROR_INVALID_DRIVE, 19},         // ENODEV
+    {ERROR_NOT_SAME_DEVICE, 18},       // EXDEV
+    {ERROR_WRITE_PROTECT, 30},         // EROFS
+    {ERROR_NOT_READY, 123},            // ENOMEDIUM
+    {ERROR_NO_MEDIA_IN_DRIVE, 123},    // ENOMEDIUM
+    {ERROR_CRC, 5},                    // EIO
+    {ERROR_SEEK, 5},                   // EIO
+    {ERROR_SECTOR_NOT_FOUND, 5},       // EIO
+    {ERROR_WRITE_FAULT, 5},            // EIO
+    {ERROR_READ_FAULT, 5},             // EIO
+    {ERROR_GEN_FAILURE, 5},            // EIO
+    {ERROR_IO_DEVICE, 5},              // EIO
+    {ERROR_SHARING_VIOLATION, 16},     // EBUSY
+    {ERROR_LOCK_VIOLATION, 16},        // EBUSY
+    {ERROR_BUSY, 16},                  // EBUSY
+    {ERROR_PIPE_BUSY, 16},             // EBUSY
+    {ERROR_HANDLE_DISK_FULL, 28},      // ENOSPC
+    {ERROR_DISK_FULL, 28},             // ENOSPC
+    {ERROR_NOT_SUPPORTED, 95},         // EOPNOTSUPP
+    {ERROR_FILE_EXISTS, 17},           // EEXIST
+    {ERROR_ALREADY_EXISTS, 17},        // EEXIST
+    {ERROR_INVALID_PARAMETER, 22},     // EINVAL
+    {ERROR_NEGATIVE_SEEK, 22},         // EINVAL
+    {ERROR_BROKEN_PIPE, 32},           // EPIPE
+    {ERROR_NO_DATA, 32},               // EPIPE: the reader has gone
+    {ERROR_PIPE_NOT_CONNECTED, 32},    // EPIPE
+    {ERROR_DIR_NOT_EMPTY, 39},         // ENOTEMPTY
+    {ERROR_FILENAME_EXCED_RANGE, 36},  // ENAMETOOLONG
+    {ERROR_FILE_TOO_LARGE, 27},        // EFBIG
+    {ERROR_DIRECTORY, 20},             // ENOTDIR
+    {ERROR_OPERATION_ABORTED, 125},    // ECANCELED
+    {ERROR_CANT_RESOLVE_FILENAME, 40}, // ELOOP: a loop of links
+};
+
+// The system's own words, in the process's language where it has them.
+std::wstring FormattedMessage(DWORD code)
+{
+    const WORD language = CurrentLanguage() == Language::English ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+                                                                 : MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH);
+    for (const DWORD asked : {static_cast<DWORD>(language), DWORD{0}}) {
+        wchar_t* text = nullptr;
+        const DWORD length = ::FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+            code, asked, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        std::wstring said(text ? text : L"", length);
+        ::LocalFree(text);
+        while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' '))
+            said.pop_back();
+        if (!said.empty())
+            return said;
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string SystemErrorText(int native)
 {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(native), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring said(text ? text : L"", length);
-    ::LocalFree(text);
-    while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' '))
-        said.pop_back();
-    return said.empty() ? "error " + std::to_string(native) : native::Utf8(said);
+    const DWORD code = static_cast<DWORD>(native);
+    for (const LinuxError& known : kLinuxErrors)
+        if (known.code == code)
+            return ErrnoText(known.error);
+    const std::wstring said = FormattedMessage(code);
+    return said.empty() ? SystemErrorNumberText(native) : native::Utf8(said);
 }
 
 }  // namespace platform

@@ -295,6 +295,15 @@ TEST(CommandLine, ErrorsNameTheFileAndTheRealCause)
         {"load one.hp /dev/full", Said("/dev/full", "Disque plein.")},
         {"convert one.txt - > /dev/full", Said("-", "Disque plein.")},
         {"dump one.hp > /dev/full", Said("-", "Disque plein.")},
+        {"load one.hp >&-", Said("-", "Erreur E/S : Mauvais descripteur de fichier.")},
+        // The help and the version too: lost, they are no success.
+        {"help > /dev/full", Said("-", "Disque plein.")},
+        {"help load > /dev/full", Said("-", "Disque plein.")},
+        {"load --help > /dev/full", Said("-", "Disque plein.")},
+        {"--help > /dev/full", Said("-", "Disque plein.")},
+        {"--version > /dev/full", Said("-", "Disque plein.")},
+        {"help >&-", Said("-", "Erreur E/S : Mauvais descripteur de fichier.")},
+        {"--version >&-", Said("-", "Erreur E/S : Mauvais descripteur de fichier.")},
         // Standard input too: a folder cannot be read.
         {"convert - old.hp < dir", Said("-", "Est un dossier, pas un fichier.")},
         {"check - < dir", Said("-", "Est un dossier, pas un fichier.")},
@@ -429,6 +438,8 @@ TEST(CommandLine, SpeaksTheLanguageTheEnvironmentAsksFor)
     const Family families[] = {
         {"file error", "load missing.hp", "korvane-cli: missing.hp: Fichier introuvable.\n",
          "korvane-cli: missing.hp: File not found.\n"},
+        {"system error", "load t.hp - >&-", "korvane-cli: -: Erreur E/S : Mauvais descripteur de fichier.\n",
+         "korvane-cli: -: I/O error: Bad file descriptor.\n"},
         {"refusal", "convert big.txt big.hp", "korvane-cli: big.txt: Ligne 2 : la valeur #123456 dépasse #FFFFF.\n",
          "korvane-cli: big.txt: Line 2: the value #123456 exceeds #FFFFF.\n"},
         {"text findings", "check odd.txt",

@@ -12,6 +12,12 @@
 #include <map>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
 using platform::Language;
 
 namespace {
@@ -147,6 +153,60 @@ TEST(Language, TrFormatFillsPlainAndNumberedPlaces)
     for (const Case& c : cases)
         EXPECT_EQ(platform::TrFormat(c.format, c.args), c.wanted) << c.format;
 }
+
+TEST(Language, SystemErrorsAreToldInTheProcesssLanguage)
+{
+    // On Windows, Win32's codes that stand for these errors.
+    struct Case { int native; const char* french; const char* english; };
+    const Case cases[] = {
+#ifdef _WIN32
+        {ERROR_CRC, "Erreur d'entrée/sortie", "Input/output error"},
+        {ERROR_INVALID_HANDLE, "Mauvais descripteur de fichier", "Bad file descriptor"},
+        {ERROR_NO_DATA, "Relais brisé (pipe)", "Broken pipe"},
+        {ERROR_CANT_RESOLVE_FILENAME, "Trop de niveaux de liens symboliques", "Too many levels of symbolic links"},
+#else
+        {EIO, "Erreur d'entrée/sortie", "Input/output error"},
+        {EBADF, "Mauvais descripteur de fichier", "Bad file descriptor"},
+        {ENXIO, "Aucun périphérique ou adresse", "No such device or address"},
+        {ELOOP, "Trop de niveaux de liens symboliques", "Too many levels of symbolic links"},
+        {EPERM, "Opération non permise", "Operation not permitted"},
+        {EHWPOISON, "La page mémoire a une erreur matérielle", "Memory page has hardware error"},
+        {41, "erreur système 41", "system error 41"},  // no errno of Linux
+        {134, "erreur système 134", "system error 134"},
+        {0, "erreur système 0", "system error 0"},
+#endif
+        {-1, "erreur système -1", "system error -1"},  // none on either
+    };
+    for (const Case& c : cases) {
+        for (const bool english : {false, true}) {
+            const Speaking speaking(english ? Language::English : Language::French);
+            const std::string said = english ? c.english : c.french;
+            EXPECT_EQ(platform::SystemErrorText(c.native), said) << c.native;
+            EXPECT_EQ(platform::InOutErrorMessage(platform::iocode::kSystemError, c.native),
+                      (english ? "I/O error: " : "Erreur E/S : ") + said) << c.native;
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST(Language, NoSystemErrorIsToldInTheCLibrarysWordsInFrench)
+{
+    // This process's C library speaks English (the C locale): English is its
+    // words, French never is, for any errno of Linux.
+    for (int error = 1; error <= 133; ++error) {
+        const std::string c = std::strerror(error);
+        const bool unknown = c.rfind("Unknown error ", 0) == 0;
+        {
+            const Speaking french(Language::French);
+            const std::string message = platform::InOutErrorMessage(platform::iocode::kSystemError, error);
+            EXPECT_EQ(message.find(c), std::string::npos) << message;
+            EXPECT_EQ(message.find("error"), std::string::npos) << message;
+        }
+        const Speaking english(Language::English);
+        EXPECT_EQ(platform::SystemErrorText(error), unknown ? "system error " + std::to_string(error) : c);
+    }
+}
+#endif
 
 TEST(Language, SetLanguageWinsOverTheEnvironment)
 {

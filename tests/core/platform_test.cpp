@@ -193,7 +193,7 @@ TEST(Messages, ASystemErrorWithNoCodeKeepsItsOwnWords)
     EXPECT_NE(e.Message(), InOutErrorMessage(iocode::kAccessDenied));
     EXPECT_EQ(ErrorText(e, Detail::Cause), e.Message());
 #ifndef _WIN32
-    EXPECT_EQ(e.Message(), "Erreur E/S : Input/output error");
+    EXPECT_EQ(e.Message(), "Erreur E/S : Erreur d'entrée/sortie");
 #endif
 }
 

@@ -821,7 +821,7 @@ TEST_F(Attributes, AnAclThatCannotBeKeptRefusesTheSave)
     if (!SetAttribute(target, "system.posix_acl_access", acl))
         GTEST_SKIP() << "this file system keeps no ACL";
     struct Case { int error; const char* says; };
-    for (const Case& c : {Case{EPERM, "Accès au fichier refusé."}, Case{EIO, "Erreur E/S : Input/output error."},
+    for (const Case& c : {Case{EPERM, "Accès au fichier refusé."}, Case{EIO, "Erreur E/S : Erreur d'entrée/sortie."},
                           Case{ENOSPC, "Disque plein."}}) {
         const Ran ran = Cli({"convert", examplePath, target}, Failing("fsetxattr", c.error));
         EXPECT_EQ(ran.status, 1) << c.says;
@@ -916,7 +916,7 @@ TEST_F(Links, ThatLeadNowhereSayWhy)
     struct Case { const char* name; const char* leadsTo; const char* says; };
     const Case cases[] = {
         {"dangling.hp", "missing/t.hp", "Dossier introuvable."},
-        {"loop.hp", "loop.hp", "Erreur E/S : Too many levels of symbolic links."},
+        {"loop.hp", "loop.hp", "Erreur E/S : Trop de niveaux de liens symboliques."},
     };
     for (const Case& c : cases) {
         const std::string link = root + "/" + c.name;

@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "SysUtils.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -218,7 +220,7 @@ std::pair<std::string, std::string> TextsOf(int error)
     for (const KnownError& known : kKnownErrors)
         if (known.error == error)
             return {known.window, known.cli};
-    const std::string own = std::string("Erreur E/S : ") + std::strerror(error);
+    const std::string own = "Erreur E/S : " + platform::SystemErrorText(error);
     return {own, own};
 }
 

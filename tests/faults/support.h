@@ -80,7 +80,8 @@ std::optional<std::string> Attribute(const std::string& path, const char* name);
 bool SetAttribute(const std::string& path, const char* name, const std::string& value);
 
 // The window's text and korvane-cli's for error: the class library's, for
-// the errors it has a code for; the system's words for every other.
+// the errors it has a code for; its own words for every other, in the
+// language that the test and korvane-cli share.
 std::pair<std::string, std::string> TextsOf(int error);
 
 // The streams, bounds and races that a save or a read meets outside the
