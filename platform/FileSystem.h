@@ -108,9 +108,10 @@ Target FindTarget(const std::string& path);
 Handle OpenOldToLook(const Target& target);
 // The same for the regular file that standard output was sent to.
 Handle StandardOutputToLook();
-// 0, or the error with which the target's folder would refuse the rename
-// over it that puts the new file in place, and so the removal of a
-// temporary too (an append-only folder): the save then creates nothing.
+// 0, or the error with which the target's folder would refuse a rename of a
+// file of its own, which puts a named temporary in the target's place, and
+// so the removal of the temporary too (an append-only folder): the save
+// then creates nothing.
 int ReplaceRefused(const Target& target);
 // Closes what FindTarget opened, but for the stream.
 void Release(Target& target) noexcept;

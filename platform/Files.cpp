@@ -113,6 +113,10 @@ void TReplacingFile::Open()
     }
     int error = 0;
     native::Handle handle = native::CreateUnnamed(target, error);
+    // A named temporary would be kept by such a folder too, for a new file.
+    if (handle == native::kClosed && native::NoUnnamedFiles(error) && target.found == native::Found::New)
+        if (const int refused = native::ReplaceRefused(target))
+            throw EInOutError(native::StepFault(refused, target.path));
     for (int attempt = 0; handle == native::kClosed && attempt < native::kMostNameAttempts
          && (attempt == 0 ? native::NoUnnamedFiles(error) : native::AlreadyExists(error)); ++attempt) {
         const std::string name = TemporaryName(target.path);

@@ -143,8 +143,8 @@ bool SameFile(int fd, const struct stat& st)
 
 // A reading open of the regular file fd is open on (for writing only,
 // perhaps), through the kernel's name for the descriptor itself, which no
-// one can swap; where there is no /proc, the name in its folder, taken only
-// if it still is that file. A FIFO or a device is never opened here.
+// one can swap; where there is no /proc, the name in its folder, opened only
+// while it still is that file, and kept only if it was.
 int OpenForLook(int fd, int folder, const std::string& name)
 {
     struct stat st;
@@ -152,7 +152,10 @@ int OpenForLook(int fd, int folder, const std::string& name)
         return -1;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     int look = ::open(self.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (look < 0 && errno == ENOENT && folder >= 0)
+    struct stat there;
+    if (look < 0 && errno == ENOENT && folder >= 0
+        && ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == st.st_dev
+        && there.st_ino == st.st_ino)
         look = OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (look >= 0 && !SameFile(look, st)) {
         ::close(look);

@@ -7,6 +7,7 @@
 #include "textfile.h"
 #include "lists.h"
 #include "commands.h"
+#include "Files.h"
 
 #include <gtest/gtest.h>
 
@@ -768,6 +769,19 @@ TEST(CommandLine, AnAppendOnlyFolderKeepsNoTemporary)
     const CliRun over = Cli(folder, "convert t.txt shut/old.hp");
     const CliRun made = Cli(folder, "convert t.txt shut/new.hp");
     const CliRun loaded = Cli(folder, "load t.hp shut/new.txt");
+    // Where the file system makes no unnamed file, a new one needs a named
+    // temporary, which such a folder would keep: refused before it is made.
+    platform::PreferNamedTemporaryFiles(true);
+    std::vector<std::string> namedRefusals;
+    for (const std::string name : {"named.txt", "old.hp"}) {
+        try {
+            platform::SaveTextFile(shut + "/" + name, "=C EQU #3\r\n");
+            namedRefusals.push_back("saved");
+        } catch (const platform::Exception& e) {
+            namedRefusals.push_back(e.Message());
+        }
+    }
+    platform::PreferNamedTemporaryFiles(false);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(shut))
         names.push_back(entry.path().filename().string());
@@ -781,6 +795,10 @@ TEST(CommandLine, AnAppendOnlyFolderKeepsNoTemporary)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"new.hp", "new.txt", "old.hp"}));
     EXPECT_EQ(ReadFile(shut + "/old.hp"), table);
+    const std::string refusal = "Ne peut créer le fichier ";
+    ASSERT_EQ(namedRefusals.size(), 2u);
+    for (std::size_t i = 0; i < namedRefusals.size(); ++i)
+        EXPECT_EQ(namedRefusals[i].rfind(refusal, 0), 0u) << namedRefusals[i];
 }
 
 TEST(CommandLine, NoSilentChanges)
