@@ -90,6 +90,15 @@ Target FindTarget(const std::string& path)
             return target;
         }
         target.path = walk.Shown();
+        // A pipe or a socket is refused unopened: an open of a pipe with a
+        // reader would end that reader's input. What the look cannot tell,
+        // the open does.
+        struct stat seen;
+        if (::fstatat(walk.Folder(), walk.Name().c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0
+            && (S_ISFIFO(seen.st_mode) || S_ISSOCK(seen.st_mode))) {
+            target.found = Found::NotRegular;
+            break;
+        }
         const int fd = OpenAt(walk.Folder(), walk.Name(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd >= 0) {
             Decide(fd, target);

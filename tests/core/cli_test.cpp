@@ -745,6 +745,27 @@ TEST(CommandLine, TheFileInTheWayIsLookedAtOnceTheInputIsRead)
     }
 }
 
+// A pipe in a save's place is refused before it is opened: a save that
+// opened it, though only to refuse it, would end its reader's input (the
+// reader then sees POLLHUP, a writer come and gone).
+TEST(CommandLine, APipeInTheWayIsRefusedUnopened)
+{
+    ScratchFolder folder;
+    WriteFile(folder.Path("t.txt"), "=B EQU #2\n");
+    WriteFile(folder.Path("t.hp"), testing_support::TableFrom({"=A EQU #1"}));
+    ASSERT_EQ(::mkfifo(folder.Path("fr").c_str(), 0600), 0);
+    const int reader = ::open(folder.Path("fr").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const char* command : {"convert t.txt fr", "load t.hp fr"}) {
+        const CliRun run = Cli(folder, command);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.err, Said("fr", "Est un tube ou une socket, pas un fichier.")) << command;
+        pollfd waiting{reader, POLLIN, 0};
+        EXPECT_EQ(::poll(&waiting, 1, 0), 0) << command << ": revents " << waiting.revents;
+    }
+    ::close(reader);
+}
+
 // In an append-only folder (chattr +a) a file may be added but neither
 // renamed over nor removed: a save over a file there is refused before it
 // makes anything, and a new file is linked straight to its name.
