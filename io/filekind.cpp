@@ -69,6 +69,16 @@ FileKind KindOfFile(const FileLook& look)
     return !nul && definition ? FileKind::DefinitionText : FileKind::Other;
 }
 
+bool StartsAsTableFile(const FileLook& look)
+{
+    std::string start;
+    look([&](std::string_view piece) {
+        start.append(piece.substr(0, layout::kFileMagic.size() - start.size()));
+        return start.size() < layout::kFileMagic.size();
+    }, layout::kFileMagic.size());
+    return StartsAsTable(start);
+}
+
 EOtherKindError::EOtherKindError(const std::string& path, FileKind found)
     : Exception(found == FileKind::Table
                     ? platform::TrFormat("Le fichier %s est une table : aucun texte n'est écrit par-dessus", {path})
@@ -88,17 +98,10 @@ void Refuse(const std::string& path, const FileLook& look, FileKind writing)
     // the rest of the file goes unread (load over the largest table's text
     // read all its 92 KB).
     FileKind found = FileKind::Other;
-    if (writing == FileKind::DefinitionText) {
-        std::string start;
-        if (look([&](std::string_view piece) {
-                start.append(piece.substr(0, layout::kFileMagic.size() - start.size()));
-                return start.size() < layout::kFileMagic.size();
-            }, layout::kFileMagic.size())
-            && StartsAsTable(start))
-            found = FileKind::Table;
-    } else {
+    if (writing == FileKind::DefinitionText)
+        found = StartsAsTableFile(look) ? FileKind::Table : FileKind::Other;
+    else
         found = KindOfFile(look);
-    }
     if (found != FileKind::Other && found != writing)
         throw EOtherKindError(path, found);
 }

@@ -23,6 +23,9 @@ enum class FileKind { Other, Table, DefinitionText };
 // false when it cannot.
 using FileLook = std::function<bool(const platform::TextPiece&, std::size_t limit)>;
 FileKind KindOfFile(const FileLook& look);
+// Whether the file look reads begins as every table file does; its first
+// bytes alone are read.
+bool StartsAsTableFile(const FileLook& look);
 
 // A save of writing over path, which is of the other kind; nothing is written.
 class EOtherKindError : public platform::Exception {

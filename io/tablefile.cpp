@@ -20,12 +20,9 @@ ENotATable NotATable(const std::string& path)
 bool FileStartsAsTable(const std::string& path)
 {
     // One open, asked of what it opened, as a save's look is.
-    std::string start;
-    platform::LookAtRegularFile(path, layout::kFileMagic.size(), [&](std::string_view piece) {
-        start += piece;
-        return start.size() < layout::kFileMagic.size();
+    return StartsAsTableFile([&](const platform::TextPiece& piece, std::size_t limit) {
+        return platform::LookAtRegularFile(path, limit, piece);
     });
-    return StartsAsTable(start);
 }
 
 void WriteTableFile(const std::string& path, const ComposedTable& table)
