@@ -451,6 +451,12 @@ private slots:
         QVERIFY(lines[19].startsWith(Path("many.txt") + ":20: "));
         QCOMPARE(lines[20], QString("… et 5 autres avertissements."));
 
+        // A name that reads as markup is shown as it stands.
+        WriteBytes(Path("tags.txt"), "=<B>X\tEQU #1 *\r\n=<B>X\tEQU #2 *\r\n");
+        QCOMPARE(Click(form->Button3, {Choose(Path("tags.txt"))}), Shown());
+        QCOMPARE(Click(form->Button1, {Choose(Path("tags.hp"))}),
+                 Shown::WarningBox("Korvane", Path("tags.txt") + ":2: Avertissement : le nom <B>X est déjà défini ligne 1"));
+
         // A refusal names the file and the line in it, not in the memo.
         WriteBytes(Path("big.txt"), "* values\r\n=A EQU #1\r\n\r\n* next\r\n=B EQU #123456\r\n");
         QCOMPARE(Click(form->Button3, {Choose(Path("big.txt"))}), Shown());
@@ -460,9 +466,9 @@ private slots:
 
         // A load that fails keeps the lines, and the file they came from.
         QCOMPARE(Click(form->Button3, {Choose(Path("w.txt"))}), Shown());
-        WriteBytes(Path("junk.hp"), "not a table");
-        QCOMPARE(Click(form->Button4, {Choose(Path("junk.hp"))}),
-                 Shown::ErrorBox("Korvane", "Le fichier " + Path("junk.hp") + " n'est pas une table de définitions valide."));
+        WriteBytes(Path("<i>junk.hp"), "not a table");
+        QCOMPARE(Click(form->Button4, {Choose(Path("<i>junk.hp"))}),
+                 Shown::ErrorBox("Korvane", "Le fichier " + Path("<i>junk.hp") + " n'est pas une table de définitions valide."));
         QCOMPARE(Click(form->Button1, {Choose(Path("w2.hp"))}), Shown::WarningBox("Korvane", expected));
         QCOMPARE(ReadBytes(Path("w2.hp")), ReadBytes(Path("w.hp")));
     }

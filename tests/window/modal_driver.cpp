@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest>
 
@@ -71,7 +72,11 @@ Shown Drive(const std::function<void()>& action, QList<Answer> answers)
             const QString kind = okOnly && box->icon() == QMessageBox::Critical ? "error box"
                 : okOnly && box->icon() == QMessageBox::Warning                 ? "warning box"
                                                                                 : "message box";
-            shown.modals << Modal{kind, box->windowTitle(), box->text()};
+            // The text as the box shows it: one it takes for markup loses its tags.
+            const bool markup = box->textFormat() == Qt::RichText
+                || (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(box->text()));
+            const QString text = markup ? QTextDocumentFragment::fromHtml(box->text()).toPlainText() : box->text();
+            shown.modals << Modal{kind, box->windowTitle(), text};
             box->buttons().first()->click();
         } else {
             shown.modals << Modal{"other window", modal->windowTitle(), {}};

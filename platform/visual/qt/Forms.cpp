@@ -86,6 +86,8 @@ void TApplication::ShowException(const std::exception& error)
 {
     QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(ExceptionText ? ExceptionText(error) : DisplayText(error.what())),
                     QMessageBox::Ok, activeWindow());
+    // A name or a path may hold "<B>": shown as it stands, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -93,6 +95,7 @@ void TApplication::ShowException(const std::exception& error)
 void TApplication::ShowWarning(const std::string& text)
 {
     QMessageBox box(QMessageBox::Warning, title_, QString::fromStdString(text), QMessageBox::Ok, activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
