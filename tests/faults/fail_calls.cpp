@@ -18,8 +18,12 @@
 //   fsetxattr   fsetxattr
 //   read        read, __read_chk
 //   readlinkat  readlinkat, readlink and their _chk spellings
+//   fchown      fchown
 // Calls that glibc makes inside itself (fopen's open, stdio's write, the
 // loader's opens) never reach a shim, so they are neither failed nor counted.
+//
+// KORVANE_FAIL_SIGNAL=N raises signal N in the failing call, just before it
+// fails, as a Ctrl-C or a kill would arrive at the worst moment.
 //
 // KORVANE_FAIL_COUNT=FILE writes, at exit, "KIND COUNT" for every kind the
 // process called, so that a test can fail each of its calls in turn. Calls
@@ -39,6 +43,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -51,14 +56,16 @@ namespace {
 
 #define NEXT(name, type) (reinterpret_cast<type>(dlsym(RTLD_NEXT, name)))
 
-enum Kind { kOpen, kOpenAt, kAccess, kStat, kWrite, kFsync, kRename, kLinkAt, kFsetxattr, kRead, kReadLinkAt, kKinds };
-const char* const kKindNames[kKinds] = {"open",   "openat", "access", "stat",     "write",
-                                        "fsync",  "rename", "linkat", "fsetxattr", "read", "readlinkat"};
+enum Kind { kOpen, kOpenAt, kAccess, kStat, kWrite, kFsync, kRename, kLinkAt, kFsetxattr, kRead, kReadLinkAt, kFchown,
+            kKinds };
+const char* const kKindNames[kKinds] = {"open",   "openat", "access", "stat", "write",      "fsync",
+                                        "rename", "linkat", "fsetxattr", "read", "readlinkat", "fchown"};
 
 std::atomic<bool> ready{false};
 int failing = -1;  // the kind to fail, or -1
 long failingNth = 1;
 int failingErrno = 0;
+int failingSignal = 0;
 const char* countFile = nullptr;
 const char* reportFile = nullptr;
 std::atomic<long> calls[kKinds];
@@ -73,6 +80,8 @@ __attribute__((constructor)) void ReadSettings()
             failing = kind;
     failingErrno = error ? atoi(error) : 0;
     failingNth = nth ? atol(nth) : 1;
+    const char* signal = getenv("KORVANE_FAIL_SIGNAL");
+    failingSignal = signal ? atoi(signal) : 0;
     countFile = getenv("KORVANE_FAIL_COUNT");
     reportFile = getenv("KORVANE_FAIL_REPORT");
     ready = true;
@@ -139,6 +148,8 @@ bool Fails(Kind kind, const char* function, int folder, const char* path, int fd
     if (kind != failing || n != failingNth)
         return false;
     Report(function, folder, path, fd);
+    if (failingSignal)
+        raise(failingSignal);
     errno = failingErrno;
     return true;
 }
@@ -240,6 +251,8 @@ FAILING(kLinkAt, int, linkat, (int fromFolder, const char* from, int toFolder, c
 
 FAILING(kFsetxattr, int, fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
         (fd, name, value, size, flags), AT_FDCWD, nullptr, fd)
+
+FAILING(kFchown, int, fchown, (int fd, uid_t owner, gid_t group), (fd, owner, group), AT_FDCWD, nullptr, fd)
 
 FAILING(kRead, ssize_t, read, (int fd, void* buffer, size_t count), (fd, buffer, count), AT_FDCWD, nullptr, fd)
 FAILING(kRead, ssize_t, __read_chk, (int fd, void* buffer, size_t count, size_t room), (fd, buffer, count, room),

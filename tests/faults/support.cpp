@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,6 +134,9 @@ Ran Cli(std::vector<std::string> arguments, const Launch& launch)
         }
         if (launch.alarmSeconds)
             ::alarm(launch.alarmSeconds);
+        if (launch.asNobody && ::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(126);
         ::execve(launch.program, argv.data(), envp.data());
         ::_exit(127);
     }

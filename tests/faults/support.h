@@ -61,6 +61,7 @@ struct Launch {
     std::vector<std::string> environment = {};  // NAME=VALUE, added to the test's
     const char* program = KORVANE_CLI;
     unsigned alarmSeconds = 0;  // a child that hangs dies of SIGALRM then
+    bool asNobody = false;      // run as nobody when the tests run as root
 };
 
 // Waits for the child, whatever it did; safe to call from several threads.
