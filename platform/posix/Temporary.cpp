@@ -207,6 +207,10 @@ int PutInPlace(Handle& handle, std::string& temporary, int& slot, const Target& 
     }
     if (temporary.empty()) {
         // linkat cannot replace a file: a name of its own, then the rename.
+        // Named, it is the handlers' to remove like any named temporary: a
+        // signal held meanwhile arrives as soon as a failure returns, before
+        // Discard could.
+        InstallCleanupHandlers();
         std::string name;
         int error = EEXIST;
         for (int attempt = 0; attempt < kMostNameAttempts && error == EEXIST; ++attempt) {
@@ -216,6 +220,7 @@ int PutInPlace(Handle& handle, std::string& temporary, int& slot, const Target& 
         if (error)
             return error;
         temporary = name;
+        slot = RegisterTemporary(folder, name);
     }
     handle = kClosed;
     if (const int error = Close(fd))
