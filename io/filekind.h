@@ -17,8 +17,8 @@ enum class FileKind { Other, Table, DefinitionText };
 // A table: a regular file that begins with "HPHP48-". A definitions text: a
 // regular file with at least one definition line (one that begins with "=",
 // after blanks perhaps, and after a UTF-8 byte order mark for the first)
-// and no NUL. Anything else,
-// and a file that cannot be read (its save then says why), is Other.
+// and no NUL. Anything else is Other; a file that cannot be read is refused
+// by the save's look at it, as its cause.
 // look hands on the file's bytes from its start, at most limit of them,
 // false when it cannot.
 using FileLook = std::function<bool(const platform::TextPiece&, std::size_t limit)>;

@@ -57,9 +57,11 @@ Handle StandardOutput();
 
 // Hands piece the bytes of handle, a regular file, from one small buffer,
 // at most limit of them, until it says stop, then closes it; false for no
-// handle, anything but a regular file, or a failing read. For a look at
-// what a file holds (Reads.cpp).
-bool LookThrough(Handle handle, std::size_t limit, const std::function<bool(std::string_view)>& piece);
+// handle, anything but a regular file, or a failing read, whose error goes
+// to readError where one is given. For a look at what a file holds
+// (Reads.cpp).
+bool LookThrough(Handle handle, std::size_t limit, const std::function<bool(std::string_view)>& piece,
+                 int* readError = nullptr);
 
 // Closes its handle when the scope ends, however it ends.
 class File {
@@ -104,8 +106,9 @@ Target FindTarget(const std::string& path);
 // A new handle that reads from its start the regular file a save would
 // replace, or that its stream is; taken from what FindTarget opened where
 // the system allows, so no name is looked up again. kClosed for anything
-// else, or for a file that cannot be read.
-Handle OpenOldToLook(const Target& target);
+// else, or for a file that cannot be read: for the file a save replaces,
+// error then says why (a stream that cannot be read leaves it 0).
+Handle OpenOldToLook(const Target& target, int& error);
 // The same for the regular file that standard output was sent to.
 Handle StandardOutputToLook();
 // 0, or the error with which the target's folder would refuse a rename of a

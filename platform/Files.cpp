@@ -141,7 +141,16 @@ bool TReplacingFile::IsTerminal() const
 
 bool TReplacingFile::LookAtOld(const TextPiece& piece, std::size_t limit) const
 {
-    return state_ && native::LookThrough(native::OpenOldToLook(state_->target), limit, piece);
+    if (!state_)
+        return false;
+    int error = 0;
+    const native::Handle look = native::OpenOldToLook(state_->target, error);
+    const bool looked = native::LookThrough(look, limit, piece, &error);
+    // A file that cannot be read cannot be told apart from one the save must
+    // not replace: refused, as its cause.
+    if (error && state_->target.found == native::Found::File)
+        throw EInOutError(native::StepFault(error, state_->target.path));
+    return looked;
 }
 
 void TReplacingFile::Write(const void* buffer, std::size_t count)
@@ -185,10 +194,11 @@ void TReplacingFile::Commit()
                                              [&] { return TemporaryName(target); }))
         failWith(error);
     const int error = native::SyncFolder(state.target);
+    const bool replaced = state.target.found == native::Found::File;
     Discard();
     // Too late to keep the old file: say that the new one stands.
     if (error)
-        throw EFolderNotSyncedError(native::StepFault(error, target));
+        throw EFolderNotSyncedError(native::StepFault(error, target), replaced);
 }
 
 
@@ -201,6 +211,8 @@ void SaveTextFile(const std::string& path, const std::string& text, const std::f
         throw;  // it says why, and which folder
     } catch (const ELinkRefusedError&) {
         throw;  // it names the link
+    } catch (const EProcessLinkError&) {
+        throw;
     } catch (const EInOutError& e) {
         throw EFCreateError(path, e.Fault() ? *e.Fault() : FileFault{e.ErrorCode(), 0, path, PathCause::Unknown});
     }

@@ -242,7 +242,8 @@ bool LookAtStandardOutput(const TextPiece& piece, std::size_t limit)
 
 namespace native {
 
-bool LookThrough(Handle handle, std::size_t limit, const std::function<bool(std::string_view)>& piece)
+bool LookThrough(Handle handle, std::size_t limit, const std::function<bool(std::string_view)>& piece,
+                 int* readError)
 {
     const File file(handle);
     if (file.Get() == kClosed || !IsRegular(file.Get()))
@@ -253,8 +254,11 @@ bool LookThrough(Handle handle, std::size_t limit, const std::function<bool(std:
     int error = 0;
     for (std::size_t done = 0; done < limit;) {
         const std::ptrdiff_t got = ReadSome(file.Get(), buffer, std::min(sizeof buffer, limit - done), error);
-        if (got < 0)
+        if (got < 0) {
+            if (readError)
+                *readError = error;
             return false;
+        }
         if (got == 0 || !piece(std::string_view(buffer, static_cast<std::size_t>(got))))
             break;
         done += static_cast<std::size_t>(got);

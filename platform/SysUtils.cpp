@@ -39,15 +39,24 @@ ELinkRefusedError::ELinkRefusedError(const std::string& path, const std::string&
                   link == path ? std::optional(FileFault{iocode::kAccessDenied, 0, link, PathCause::ForeignLink})
                                : std::nullopt) {}
 
+EProcessLinkError::EProcessLinkError(const std::string& path, const std::string& link)
+    : EInOutError(iocode::kAccessDenied,
+                  TrFormat("Ne suit pas le lien %s : il mène à ce qu'un processus a ouvert, pas à un nom de fichier",
+                           {link}),
+                  link == path ? std::optional(FileFault{iocode::kAccessDenied, 0, link, PathCause::ProcessLink})
+                               : std::nullopt) {}
+
 ENotRegularFileError::ENotRegularFileError(const std::string& path)
     : EInOutError(iocode::kAccessDenied, TrFormat("Ne peut écrire dans %s : ce n'est pas un fichier ordinaire", {path}),
                   FileFault{iocode::kAccessDenied, 0, path, PathCause::NotRegular}) {}
 
-EFolderNotSyncedError::EFolderNotSyncedError(const FileFault& why)
+EFolderNotSyncedError::EFolderNotSyncedError(const FileFault& why, bool replaced)
     : EInOutError(why.code,
-                  TrFormat("Le fichier %1$s est remplacé, mais son dossier n'est peut-être pas encore sur le "
-                           "disque : %2$s", {why.path, InOutErrorMessage(why.code, why.native)}),
-                  FileFault{why.code, why.native, why.path, PathCause::NotSynced}) {}
+                  replaced ? TrFormat("Le fichier %1$s est remplacé, mais son dossier n'est peut-être pas encore sur "
+                                      "le disque : %2$s", {why.path, InOutErrorMessage(why.code, why.native)})
+                           : TrFormat("Le fichier %1$s est écrit, mais son dossier n'est peut-être pas encore sur le "
+                                      "disque : %2$s", {why.path, InOutErrorMessage(why.code, why.native)}),
+                  FileFault{why.code, why.native, why.path, replaced ? PathCause::NotSynced : PathCause::NewNotSynced}) {}
 
 EFOpenError::EFOpenError(const std::string& path, FileFault why)
     : EStreamError(TrFormat("Ne peut ouvrir le fichier %s", {path}), std::move(why)) {}
@@ -75,9 +84,14 @@ std::string ErrorText(const Exception& e, Detail detail)
     case PathCause::MissingFile: return InOutErrorMessage(iocode::kFileNotFound);
     case PathCause::FileDenied: return InOutErrorMessage(iocode::kAccessDenied);
     case PathCause::ForeignLink: return Tr("Ne suit pas le lien symbolique : il appartient à un autre utilisateur, dans un dossier partagé");
+    case PathCause::ProcessLink:
+        return Tr("Ne suit pas le lien : il mène à ce qu'un processus a ouvert, pas à un nom de fichier");
     case PathCause::NotRegular: return Tr("Est un tube ou une socket, pas un fichier");
     case PathCause::NotSynced:
         return TrFormat("Fichier remplacé, mais son dossier n'est peut-être pas encore sur le disque : %s",
+                        {InOutErrorMessage(fault->code, fault->native)});
+    case PathCause::NewNotSynced:
+        return TrFormat("Fichier écrit, mais son dossier n'est peut-être pas encore sur le disque : %s",
                         {InOutErrorMessage(fault->code, fault->native)});
     case PathCause::Unknown: break;
     }

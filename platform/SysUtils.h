@@ -28,11 +28,13 @@ inline constexpr int kSystemError = -1;
 // What the path of a failed step turned out to be, found by the file layer
 // where the step failed, for a front end that says more than the code.
 // ForeignLink: the path is a symbolic link another user planted in a shared
-// folder (ELinkRefusedError). NotRegular: a pipe or a socket, which a save
+// folder (ELinkRefusedError). ProcessLink: a link of /proc to what a process
+// has open (EProcessLinkError). NotRegular: a pipe or a socket, which a save
 // refuses. NotSynced: the file was replaced, but its folder could not be
-// flushed.
+// flushed; NewNotSynced, the same for a new file.
 enum class PathCause {
-    Unknown, IsFolder, MissingFolder, FolderDenied, MissingFile, FileDenied, ForeignLink, NotRegular, NotSynced
+    Unknown, IsFolder, MissingFolder, FolderDenied, MissingFile, FileDenied, ForeignLink, ProcessLink, NotRegular,
+    NotSynced, NewNotSynced
 };
 
 // A failed file step: its code, the system's own error (0 for none), the path
@@ -93,17 +95,27 @@ public:
     ELinkRefusedError(const std::string& path, const std::string& link);
 };
 
+// A save's path met a link of /proc that stands for what a process has open
+// (a descriptor of another process, its folder, its program): its text may
+// name another file than the one open, or none, so it is not followed, and
+// nothing was written. Named as ELinkRefusedError names its link.
+class EProcessLinkError : public EInOutError {
+public:
+    EProcessLinkError(const std::string& path, const std::string& link);
+};
+
 // A save was given a pipe or a socket by its name; nothing was written.
 class ENotRegularFileError : public EInOutError {
 public:
     explicit ENotRegularFileError(const std::string& path);
 };
 
-// The new file has replaced the old one, but flushing its folder failed, so
-// that a power loss might still bring the old one back.
+// The new file has replaced the old one, or taken a new name (replaced
+// false), but flushing its folder failed, so that a power loss might still
+// bring the old one back, or none.
 class EFolderNotSyncedError : public EInOutError {
 public:
-    explicit EFolderNotSyncedError(const FileFault& why);
+    EFolderNotSyncedError(const FileFault& why, bool replaced);
 };
 
 class EStreamError : public Exception {

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform::native {
@@ -40,6 +42,19 @@ int DescriptorNamed(const std::string& path)
         return fd;
     }
     return -1;
+}
+
+bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether folder is this process's own descriptor folder, by whichever name
+// it was reached (/proc/self/fd, /proc/thread-self/fd, /proc/PID/fd ...).
+bool IsOwnDescriptorFolder(const struct stat& folder)
+{
+    struct stat own;
+    for (const char* path : {"/proc/self/fd", "/proc/thread-self/fd"})
+        if (::stat(path, &own) == 0 && SameNode(own, folder))
+            return true;
+    return false;
 }
 
 // Where the symbolic link current leads, or "" when it is none.
@@ -197,6 +212,20 @@ void PathWalk::Follow(int link, const struct stat& st, const std::string& name)
     struct stat folder;
     if (::fstat(folder_, &folder) != 0)
         Raise(errno, Join(name));
+    // A link of /proc below its top (a descriptor, a process's folder or
+    // program) stands for what a process has open; its text may name another
+    // file, or none. One of this process's descriptors is taken as such, by
+    // its one name; any other is not followed.
+    struct statfs system;
+    constexpr ino_t kProcTop = 1;
+    if (::fstatfs(folder_, &system) == 0 && system.f_type == PROC_SUPER_MAGIC && folder.st_ino != kProcTop) {
+        const bool number = !name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos;
+        if (!number || !IsOwnDescriptorFolder(folder))
+            throw EProcessLinkError(given_, Join(name));
+        PushParts(parts_, "/dev/fd/" + name);
+        StartAt("/");
+        return;
+    }
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
     if (shared && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
         throw ELinkRefusedError(given_, Join(name));

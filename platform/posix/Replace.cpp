@@ -153,8 +153,9 @@ bool SameFile(int fd, const struct stat& st)
 // A reading open of the regular file fd is open on (for writing only,
 // perhaps), through the kernel's name for the descriptor itself, which no
 // one can swap; where there is no /proc, the name in its folder, opened only
-// while it still is that file, and kept only if it was.
-int OpenForLook(int fd, int folder, const std::string& name)
+// while it still is that file, and kept only if it was. Why the file could
+// not be opened goes to error where one is given.
+int OpenForLook(int fd, int folder, const std::string& name, int* error = nullptr)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -166,6 +167,8 @@ int OpenForLook(int fd, int folder, const std::string& name)
         && ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == st.st_dev
         && there.st_ino == st.st_ino)
         look = OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (look < 0 && error && errno != ENOENT)
+        *error = errno;
     if (look >= 0 && !SameFile(look, st)) {
         ::close(look);
         look = -1;
@@ -175,13 +178,15 @@ int OpenForLook(int fd, int folder, const std::string& name)
 
 }  // namespace
 
-Handle OpenOldToLook(const Target& target)
+Handle OpenOldToLook(const Target& target, int& error)
 {
     int look = -1;
-    if (target.found == Found::File)
-        look = OpenForLook(static_cast<int>(target.existing), static_cast<int>(target.folder), target.name);
-    else if (target.found == Found::Stream)
+    error = 0;
+    if (target.found == Found::File) {
+        look = OpenForLook(static_cast<int>(target.existing), static_cast<int>(target.folder), target.name, &error);
+    } else if (target.found == Found::Stream) {
         look = OpenForLook(static_cast<int>(target.stream), -1, {});
+    }
     return look < 0 ? kClosed : look;
 }
 
@@ -219,11 +224,17 @@ int KeepAttributes(Handle handle, const Target& target)
 {
     const int fd = static_cast<int>(handle);
     // Only the owner's group may be kept by an ordinary user; the file then
-    // belongs to whoever replaced it, as with any editor's save.
-    if (::fchown(fd, target.owner, target.group) != 0 && ::fchown(fd, static_cast<uid_t>(-1), target.group) != 0) {
+    // belongs to whoever replaced it, as with any editor's save. A set-user
+    // or set-group bit goes with the owner or group it was for, as cp -p
+    // drops it: kept, it would run as someone the file never was.
+    mode_t mode = static_cast<mode_t>(target.mode);
+    if (::fchown(fd, target.owner, target.group) != 0) {
+        mode &= ~S_ISUID;
+        if (::fchown(fd, static_cast<uid_t>(-1), target.group) != 0)
+            mode &= ~S_ISGID;
     }
     // After fchown, which clears the set-user and set-group bits.
-    if (::fchmod(fd, static_cast<mode_t>(target.mode)) != 0)
+    if (::fchmod(fd, mode) != 0)
         return errno;
     // After fchmod, which would narrow an ACL's mask to the group's bits.
     return CopyAttributes(static_cast<int>(target.existing), fd);

@@ -116,12 +116,16 @@ Target FindTarget(const std::string& path)
 }
 
 // A file's look opens it again by its name: a stream here is never a file.
-Handle OpenOldToLook(const Target& target)
+// One gone meanwhile has nothing to look at.
+Handle OpenOldToLook(const Target& target, int& error)
 {
+    error = 0;
     if (target.found != Found::File)
         return kClosed;
-    int error = 0;
-    return OpenToLook(target.path, error);
+    const Handle look = OpenToLook(target.path, error);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        error = 0;
+    return look;
 }
 
 Handle StandardOutputToLook()

@@ -567,6 +567,10 @@ TEST_F(Streams, DescriptorPathsAppendWhereTheShellAppends)
         {{"load", tablePath, "/dev/fd/1"}, loadedText},
         {{"load", tablePath, "/proc/self/fd/1"}, loadedText},
         {{"convert", examplePath, "/dev/stdout"}, table},
+        // The same descriptor by the names of /proc that a walk reaches
+        // through a link or a dot: never the file its link's text names.
+        {{"load", tablePath, "/proc/thread-self/fd/1"}, loadedText},
+        {{"load", tablePath, "/proc/./self/fd/./1"}, loadedText},
     };
     for (const Case& c : cases) {
         const std::string all = root + "/all.txt";
@@ -578,9 +582,93 @@ TEST_F(Streams, DescriptorPathsAppendWhereTheShellAppends)
         EXPECT_EQ(Slurp(all), "earlier\n" + c.written) << c.arguments[2];
     }
     // Into a pipe, where a path would find nothing to open.
-    const Ran piped = Cli({"load", tablePath, "/dev/stdout"});
-    EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_EQ(piped.out, loadedText);
+    for (const char* output : {"/dev/stdout", "/proc/thread-self/fd/1"}) {
+        const Ran piped = Cli({"load", tablePath, output});
+        EXPECT_EQ(piped.status, 0) << output << ": " << piped.err;
+        EXPECT_EQ(piped.out, loadedText) << output;
+    }
+}
+
+// Another process's descriptor stands for what it has open, which may no
+// longer be the file its link's text names: that file is never written.
+TEST_F(Streams, AnotherProcessDescriptorIsNotFollowed)
+{
+    const std::string other = root + "/other.txt";
+    Spit(other, "another program's output\n");
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Its output on other.txt, until the test lets it go.
+        ::close(hold[1]);
+        const int fd = ::open(other.c_str(), O_WRONLY | O_APPEND);
+        ::dup2(fd, STDOUT_FILENO);
+        char byte;
+        while (::read(hold[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(hold[0]);
+    const std::string descriptor = "/proc/" + std::to_string(pid) + "/fd/1";
+    const std::string why = "Ne suit pas le lien : il mène à ce qu'un processus a ouvert, pas à un nom de fichier";
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"load", tablePath, descriptor},
+                                                      std::vector<std::string>{"convert", examplePath, descriptor}}) {
+        const Ran ran = Cli(arguments);
+        EXPECT_EQ(ran.status, 1) << arguments[0];
+        EXPECT_EQ(ran.err, CliSays(descriptor, why)) << arguments[0];
+    }
+    // Its folder, reached through a link of the test's own folder.
+    const std::string link = root + "/their-fd";
+    ASSERT_EQ(::symlink(("/proc/" + std::to_string(pid) + "/fd").c_str(), link.c_str()), 0);
+    const Ran through = Cli({"load", tablePath, link + "/1"});
+    EXPECT_EQ(through.status, 1);
+    EXPECT_EQ(through.err, CliSays(link + "/1", "Ne suit pas le lien " + descriptor + " : il mène à ce qu'un processus a "
+                                                "ouvert, pas à un nom de fichier"));
+    ::close(hold[1]);
+    EXPECT_EQ(Reap(pid), 0);
+    EXPECT_EQ(Slurp(other), "another program's output\n");
+    std::vector<std::string> expected{"entries.txt", "input.hp", "other.txt", "their-fd"};
+    EXPECT_EQ(Names(root), expected);
+}
+
+// A file that the saving user may write but not read cannot be told apart
+// from the user's source or a table: refused as what stopped the look.
+TEST_F(Streams, AFileThatCannotBeReadIsNotReplaced)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root to hand the folder to nobody";
+    const std::string folder = root + "/nobody";
+    fs::create_directory(folder);
+    ::chmod(root.c_str(), 0755);
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    struct Case { const char* name; std::string earlier; std::vector<std::string> arguments; const char* program; };
+    const std::string defs = folder + "/defs.txt", old = folder + "/old.hp";
+    const Case cases[] = {
+        {"convert", "=MINE\tEQU #1 *\r\n", {"convert", examplePath, defs}, KORVANE_CLI},
+        {"load", table, {"load", tablePath, old}, KORVANE_CLI},
+        {"the window's Save HP48 File", "=MINE\tEQU #1 *\r\n", {"table", examplePath, defs}, KORVANE_WINDOW_SAVES},
+        {"the window's Save Text File", table, {"text", old}, KORVANE_WINDOW_SAVES},
+    };
+    for (const Case& c : cases) {
+        const std::string& target = c.arguments.back();
+        Spit(target, c.earlier, 0200);
+        ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+        Launch launch;
+        launch.program = c.program;
+        launch.asNobody = true;
+        const Ran ran = Cli(c.arguments, launch);
+        const std::string denied = platform::InOutErrorMessage(5);
+        if (c.program == std::string(KORVANE_CLI)) {
+            EXPECT_EQ(ran.status, 1) << c.name;
+            EXPECT_EQ(ran.err, CliSays(target, denied)) << c.name;
+        } else {
+            EXPECT_EQ(ran.out, denied) << c.name;
+        }
+        ::chmod(target.c_str(), 0600);
+        EXPECT_EQ(Slurp(target), c.earlier) << c.name;
+        EXPECT_EQ(Names(folder), (std::vector<std::string>{fs::path(target).filename().string()})) << c.name;
+        ::unlink(target.c_str());
+    }
 }
 
 TEST_F(Streams, ClosedDescriptorIsNotFound)
@@ -858,6 +946,30 @@ TEST_F(Attributes, AReplacedFileTakesNoAclFromItsFolder)
     EXPECT_NE(Attribute(folder + "/new.txt", "system.posix_acl_access"), std::nullopt);
 }
 
+// A set-user or set-group bit stays only with the owner or the group it was
+// for: a save that cannot hand the new file the old one's owner drops it.
+TEST_F(Attributes, ASetIdBitGoesWithItsOwner)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root to give the file to nobody";
+    const std::string folder = root + "/folder", target = folder + "/t.hp";
+    fs::create_directory(folder);
+    struct Case { mode_t mode; bool ownerRefused; mode_t kept; uid_t owner; };
+    for (const Case& c : {Case{06755, false, 06755, kNobody}, Case{06755, true, 02755, 0}, Case{04711, true, 0711, 0}}) {
+        Spit(target, table);
+        ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        const Ran ran = c.ownerRefused ? Cli({"convert", examplePath, target}, Failing("fchown", EPERM))
+                                       : Cli({"convert", examplePath, target});
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.kept) << std::oct << c.mode;
+        EXPECT_EQ(st.st_uid, c.owner) << std::oct << c.mode;
+        EXPECT_EQ(st.st_gid, kNobody) << std::oct << c.mode;
+    }
+}
+
 using InjectedFaults = Streams;
 
 TEST_F(InjectedFaults, EverySystemErrorOfASaveShowsItsOwnCause)
@@ -1016,6 +1128,32 @@ TEST_F(Streams, SigkillDuringSavesLeavesAWholeFileAndAtMostItsTemporaries)
             EXPECT_TRUE(seen.count(name) == 1 && name.size() == 12 && name.rfind(".t.hp.", 0) == 0)
                 << kind << ": " << name << " is no temporary file of a killed save";
         fs::remove_all(folder);
+    }
+}
+
+// A Ctrl-C, a kill or a hang-up that comes while the new file stands under a
+// name of its own, before the rename that fails, removes that name too: the
+// old file is whole and nothing is left beside it.
+TEST_F(Streams, ASignalDuringAFailingRenameLeavesNothing)
+{
+    const std::string folder = root + "/folder", target = folder + "/t.hp";
+    fs::create_directory(folder);
+    const std::string earlier = korvane::ComposeTable(Lines({"=OLD EQU #1"})).bytes;
+    struct Save { const char* how; std::vector<std::string> arguments; const char* program; };
+    const Save saves[] = {
+        {"convert", {"convert", examplePath, target}, KORVANE_CLI},
+        {"the window's Save HP48 File", {"table", examplePath, target}, KORVANE_WINDOW_SAVES},
+    };
+    for (const Save& save : saves) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            Spit(target, earlier);
+            Launch launch = Failing("rename", EIO, save.program);
+            launch.environment.push_back("KORVANE_FAIL_SIGNAL=" + std::to_string(signal));
+            const Ran ran = Cli(save.arguments, launch);
+            EXPECT_EQ(ran.status, 128 + signal) << save.how << ", signal " << signal << ": " << ran.err;
+            EXPECT_EQ(Slurp(target), earlier) << save.how << ", signal " << signal;
+            EXPECT_EQ(Names(folder), std::vector<std::string>{"t.hp"}) << save.how << ", signal " << signal;
+        }
     }
 }
 

@@ -281,9 +281,13 @@ std::vector<std::string> Judge(const Command& c, const Scene& s, const Attempt& 
             return cli ? "korvane-cli: " + shown + ": " + platform::DisplayText(text) + "\n" : text;
         };
         if (replaced) {
+            // A file taken for new (none there, or its open told so) is
+            // written, not replaced.
+            const bool taken = !s.earlier || (attempt.kind == "openat" && attempt.error == ENOENT && what == s.file);
+            const std::string done = taken ? "écrit" : "remplacé";
             for (const std::string& why : texts.window)
-                allowed.push_back(line(cli ? std::string("Fichier remplacé, ") + kNotSynced + why
-                                           : "Le fichier " + s.file + " est remplacé, " + kNotSynced + why));
+                allowed.push_back(line(cli ? "Fichier " + done + ", " + kNotSynced + why
+                                           : "Le fichier " + s.file + " est " + done + ", " + kNotSynced + why));
         } else if (attempt.kind == "open" && s.earlier) {
             // A temporary that cannot be made beside the file: its folder refuses.
             for (const std::string& why : texts.window)

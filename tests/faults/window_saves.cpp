@@ -6,6 +6,7 @@
 //   window_saves loadtable TABLE           (Load HP48 File, the component)
 #include "Files.h"
 #include "SysUtils.h"
+#include "filekind.h"
 #include "textfile.h"
 #include "rplkorvane.h"
 
@@ -22,7 +23,10 @@ int main(int argc, char** argv)
             component.setFileName(argv[3]);
             component.setConvert(true);
         } else if (save == "text" && argc == 3) {
-            platform::SaveTextFile(argv[2], "=A\tEQU #00001 *\r\n");
+            // As the window saves: never over a table.
+            platform::SaveTextFile(argv[2], "=A\tEQU #00001 *\r\n", [](const platform::TReplacingFile& file) {
+                korvane::RefuseOtherKind(file, korvane::FileKind::DefinitionText);
+            });
         } else if (save == "loadtable" && argc == 3) {
             korvane::TRPLKorvane component(nullptr);
             component.setFileName(argv[2]);
