@@ -97,15 +97,22 @@ Converted Convert(const Input& text)
 
 Converted Convert(const platform::TStrings& lines, const KeptPlaces& kept)
 {
-    DefinitionText text;
-    text.lines.Reserve(static_cast<std::size_t>(lines.Count()));
-    for (int i = 0; i < lines.Count(); ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        // Lines read from a file carry their line in it; those of a table
-        // are numbered as the memo shows them.
-        const std::size_t attached = lines.Objects(i) > 0 ? static_cast<std::size_t>(lines.Objects(i)) : at + 1;
-        const LinePlace place = at < kept.places.size() ? kept.places[at] : LinePlace{attached, false};
-        text.lines.Add(lines.Get(i), place.number, place.cut);
+    // Refused at the first line past the largest table, named as convert
+    // names it.
+    DefinitionText text{KeptLines(true), {}, 0, {}};
+    try {
+        for (int i = 0; i < lines.Count(); ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            // Lines read from a file carry their line in it; those of a table
+            // are numbered as the memo shows them.
+            const std::size_t attached = lines.Objects(i) > 0 ? static_cast<std::size_t>(lines.Objects(i)) : at + 1;
+            const LinePlace place = at < kept.places.size() ? kept.places[at] : LinePlace{attached, false};
+            text.lines.Add(lines.Get(i), place.number, place.cut);
+        }
+    } catch (const ETableError&) {
+        Converted refused;
+        refused.refusal = std::current_exception();
+        return refused;
     }
     text.nulLine = kept.nulLine;
     text.indented = kept.indented;

@@ -463,6 +463,15 @@ private slots:
         QCOMPARE(Click(form->Button1, {Choose(Path("big.hp"))}),
                  Shown::ErrorBox("Korvane", Path("big.txt") + ": Ligne 5 : la valeur #123456 dépasse #FFFFF."));
         QVERIFY(!QFile::exists(Path("big.hp")));
+        // A list past the largest table: its first line past it, as convert names it.
+        QByteArray tooMany;
+        for (int i = 0; i < 3527; ++i)
+            tooMany += "=N" + QByteArray::number(i).rightJustified(9, '0') + "\tEQU #1 *\r\n";
+        WriteBytes(Path("toomany.txt"), tooMany);
+        QCOMPARE(Click(form->Button3, {Choose(Path("toomany.txt"))}), Shown());
+        QCOMPARE(Click(form->Button1, {Choose(Path("toomany.hp"))}),
+                 Shown::ErrorBox("Korvane", Path("toomany.txt") + ": Ligne 3527 : la table dépasse 131071 quartets."));
+        QVERIFY(!QFile::exists(Path("toomany.hp")));
 
         // A load that fails keeps the lines, and the file they came from.
         QCOMPARE(Click(form->Button3, {Choose(Path("w.txt"))}), Shown());
