@@ -43,6 +43,9 @@ private slots:
         QCOMPARE(shown, Shown::ErrorBox("Korvane", said.arg(missing)));
         QCOMPARE(title, english ? QString("Open") : QString("Ouvrir"));
         QCOMPARE(lookIn, english ? QString("Look in:") : QString("Voir dans :"));
+        // A folder's type in the dialog's list, a word Qt's French catalog lacks.
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+                 english ? QString("Folder") : QString("Dossier"));
 
         // A refusal of the memo: the text was never read, so nothing changed.
         // Opens a text of these bytes, then saves it as a table, into saved.

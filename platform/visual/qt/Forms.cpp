@@ -23,6 +23,9 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <string_view>
+#include <utility>
+
 namespace platform {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -35,9 +38,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // One worker: 1 thread started instead of 4 to 6, the bar painted in 1.2 ms, not 2.0.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Debian's qt6-translations-l10n; without it Qt's dialogs stay English.
-    if (CurrentLanguage() == Language::French
-        && qtWords_.load("qtbase_fr", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&qtWords_);
+    if (CurrentLanguage() == Language::French) {
+        if (qtWords_.load("qtbase_fr", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            installTranslator(&qtWords_);
+        installTranslator(&qtGaps_);  // asked first, it answers only its own words
+    }
     // Forms, dialogs and the memo's document start from the library's font,
     // so a form in that font loads no other face.
     setFont(DesignFont(font(), kDefaultFontName, kDefaultFontPixelSize));
@@ -55,6 +60,22 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     }
     if (!icon.isNull())
         setWindowIcon(icon);
+}
+
+// What a file dialog's list says of a name that is no file: its type
+// column, where Debian's qtbase_fr leaves "Folder" in English.
+QString TApplication::FrenchGaps::translate(const char* context, const char* source, const char*, int) const
+{
+    if (!context || !source || std::string_view(context) != "QAbstractFileIconProvider")
+        return {};
+    static constexpr std::pair<std::string_view, const char*> kWords[] = {
+        {"Drive", "Lecteur"}, {"Folder", "Dossier"}, {"File Folder", "Dossier de fichiers"},
+        {"Shortcut", "Raccourci"}, {"Unknown", "Inconnu"},
+    };
+    for (const auto& [english, french] : kWords)
+        if (english == source)
+            return QString::fromUtf8(french);
+    return {};
 }
 
 TApplication* Application()

@@ -57,6 +57,13 @@ private:
     // Qt's own words (dialogs, buttons) in French when the program speaks
     // French; Qt's are English.
     QTranslator qtWords_;
+    // The French of the words that catalog lacks and a file dialog shows.
+    class FrenchGaps : public QTranslator {
+    public:
+        QString translate(const char* context, const char* source, const char* disambiguation,
+                          int n) const override;
+        bool isEmpty() const override { return false; }
+    } qtGaps_;
 };
 
 // The running application object.
