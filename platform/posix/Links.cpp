@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace platform::native {
 
@@ -44,6 +46,7 @@ int DescriptorNamed(const std::string& path)
     return -1;
 }
 
+#if defined(__linux__)
 bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether folder is this process's own descriptor folder, by whichever name
@@ -56,6 +59,7 @@ bool IsOwnDescriptorFolder(const struct stat& folder)
             return true;
     return false;
 }
+#endif
 
 // Where the symbolic link current leads, or "" when it is none.
 std::string NextHop(const std::string& current)
@@ -216,6 +220,7 @@ void PathWalk::Follow(int link, const struct stat& st, const std::string& name)
     // program) stands for what a process has open; its text may name another
     // file, or none. One of this process's descriptors is taken as such, by
     // its one name; any other is not followed.
+#if defined(__linux__)
     struct statfs system;
     constexpr ino_t kProcTop = 1;
     if (::fstatfs(folder_, &system) == 0 && system.f_type == PROC_SUPER_MAGIC && folder.st_ino != kProcTop) {
@@ -226,6 +231,7 @@ void PathWalk::Follow(int link, const struct stat& st, const std::string& name)
         StartAt("/");
         return;
     }
+#endif
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
     if (shared && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
         throw ELinkRefusedError(given_, Join(name));
