@@ -58,13 +58,21 @@
       answer({ failed: true, error: error });
     waiting.clear();
   };
+  // A file's name as the table code shows names in its messages
+  // (table/controlbytes): a control character as \xHH, TAB as it is, a C1
+  // one as the two bytes of its UTF-8.
+  const shownName = (name) => name.replace(/[\u0000-\u0008\u000a-\u001f\u007f-\u009f]/g, (c) => {
+    const hex = (n) => '\\x' + n.toString(16).toUpperCase().padStart(2, '0');
+    const code = c.charCodeAt(0);
+    return code < 0x80 ? hex(code) : hex(0xC2) + hex(code);
+  });
   // A file the browser did not read, in the page's words: a File is the file
   // as it was when chosen, and the browser reads it only as long as it stays
   // so. The browser's exception names nothing the user can act on.
   function unreadText(name, reason) {
     if (reason === 'NotFoundError' || reason === 'NotReadableError')
-      return trFormat("%s a changé ou disparu depuis qu'il a été choisi : choisissez-le à nouveau.", name);
-    return trFormat("Le navigateur n'a pas pu lire %s : choisissez-le à nouveau.", name);
+      return trFormat("%s a changé ou disparu depuis qu'il a été choisi : choisissez-le à nouveau.", shownName(name));
+    return trFormat("Le navigateur n'a pas pu lire %s : choisissez-le à nouveau.", shownName(name));
   }
   // The worker reads the file itself: the page's thread never holds its
   // bytes. A find brings no file: it looks in the table opened last. The
@@ -117,19 +125,19 @@
     $('save-table').textContent = tr('Télécharger la table');
     $('messages').textContent = '';
     $('figures').textContent = '';
-    status.textContent = trFormat('Conversion de %s…', file.name);
+    status.textContent = trFormat('Conversion de %s…', shownName(file.name));
     const result = await call('convert', file, file.name);
     if (run !== textRun)
       return;
     const messages = shownLines(result.messages) || result.error || '';
     $('messages').textContent = messages || tr('Aucun avertissement, aucune erreur.');
     if (result.failed) {
-      status.textContent = trFormat("%s : aucune table n'est écrite.", file.name);
+      status.textContent = trFormat("%s : aucune table n'est écrite.", shownName(file.name));
       return;
     }
     table = { bytes: result.table, name: stem(file.name) + '.hp' };
     $('figures').textContent = result.figures;
-    $('save-table').textContent = trFormat('Télécharger %s', table.name);
+    $('save-table').textContent = trFormat('Télécharger %s', shownName(table.name));
     $('save-table').disabled = false;
     performance.measure('convert', { start: started });
     // A table chosen since the text was is the one the user wants to see.
@@ -139,7 +147,7 @@
       if (!await openTable(written, true) || run !== textRun)
         return;
     }
-    status.textContent = trFormat('%1$s : la table %2$s est prête.', file.name, table.name);
+    status.textContent = trFormat('%1$s : la table %2$s est prête.', shownName(file.name), shownName(table.name));
     performance.measure('convert and open', { start: started });
   }
   $('save-table').addEventListener('click', () => {
@@ -165,7 +173,7 @@
     korvaneViews.bucketChart($('chart'), []);
     korvaneViews.fieldTable($('fields'), '');
     if (!quiet)
-      status.textContent = trFormat('Lecture de %s…', file.name);
+      status.textContent = trFormat('Lecture de %s…', shownName(file.name));
     const result = await call('openTable', file, file.name);
     if (run !== tableRun)
       return false;
@@ -184,14 +192,14 @@
     if (result.error) {
       $('table-error').textContent = result.error;
       if (!quiet)
-        status.textContent = trFormat('%s : non lu.', file.name);
+        status.textContent = trFormat('%s : non lu.', shownName(file.name));
       return true;
     }
     $('lines').textContent = shown(result.shownText);
-    $('save-text').textContent = trFormat('Télécharger %s', stem(file.name) + '.txt');
+    $('save-text').textContent = trFormat('Télécharger %s', shownName(stem(file.name) + '.txt'));
     $('save-text').disabled = false;
     if (!quiet)
-      status.textContent = trFormat('%s est lu.', file.name);
+      status.textContent = trFormat('%s est lu.', shownName(file.name));
     performance.measure('open', { start: started });
     return true;
   }
@@ -223,6 +231,22 @@
     }
   });
 
+  // A file chosen again, perhaps changed since, fires no change while the
+  // input still holds it: the input lets go of it as its chooser opens, and
+  // takes it back if the chooser is cancelled.
+  for (const id of ['text-file', 'table-file']) {
+    const input = $(id);
+    let held = null;
+    input.addEventListener('click', () => {
+      held = input.files.length ? input.files[0] : null;
+      input.value = '';
+    });
+    input.addEventListener('cancel', () => {
+      if (held && !input.files.length)
+        showChosen(input, held);
+    });
+  }
+
   $('text-file').addEventListener('change', (event) => {
     if (event.target.files.length) {
       $('dropped').textContent = '';
@@ -247,8 +271,8 @@
     if (!file)
       return;
     $('dropped').textContent = files.length > 1
-      ? trFormat('Pris %1$s ; laissé %2$s : déposez un fichier à la fois.', file.name,
-        files.slice(1).map((f) => f.name).join(', '))
+      ? trFormat('Pris %1$s ; laissé %2$s : déposez un fichier à la fois.', shownName(file.name),
+        files.slice(1).map((f) => shownName(f.name)).join(', '))
       : '';
     // Its first bytes are plenty for the table code to tell.
     const isTable = await call('isTable', file.slice(0, 64)) === true;

@@ -504,6 +504,45 @@ def check_changed_files(page, work):
     expect("found after a file that went away", found_after_find(), entries_dup)
 
 
+def check_chosen_again(page, work):
+    """A file chosen again, the same or changed since, is read again, as
+    the page asks after a file changed or went away; a chooser opened and
+    cancelled leaves the input holding what it held."""
+    path = os.path.join(work, "again.txt")
+    open_chooser = "arguments[0].dispatchEvent(new MouseEvent('click'))"
+    for lines, entries in ((b"=A\tEQU #1 *\r\n", 1), (b"=A\tEQU #1 *\r\n", 1),
+                           (b"=A\tEQU #1 *\r\n=B\tEQU #2 *\r\n", 2)):
+        if entries == 2:
+            rewrite(path, lines)
+        elif not os.path.exists(path):
+            with open(path, "wb") as f:
+                f.write(lines)
+        page.driver.execute_script("document.getElementById('figures').textContent = ''")
+        page.driver.execute_script(open_chooser, page.find("text-file"))
+        page.choose("text-file", path)
+        expect("again.txt chosen with %d entries: read" % entries, page.text("figures") != "", True)
+        expect("again.txt chosen with %d entries: its lines" % entries, page.text("lines").count("EQU #"), entries)
+    # Chromium fires no change for the file the input holds (a "cancel"
+    # instead), as a user meets it; the driver's choice may not show it.
+    files = "return document.getElementById('text-file').files"
+    page.driver.execute_script(open_chooser, page.find("text-file"))
+    expect("the chooser open: the file the input held", len(page.driver.execute_script(files)), 0)
+    page.driver.execute_script("arguments[0].dispatchEvent(new Event('cancel'))", page.find("text-file"))
+    expect("a cancelled chooser: the file it held",
+           [f["name"] for f in page.driver.execute_script(files)], ["again.txt"])
+
+
+def check_control_bytes_in_names(page, work):
+    """A file's name in the page's own lines shows its control characters
+    as the table code's messages do, \\xHH."""
+    name = "c\x01\x1b.txt"
+    shutil.copyfile(os.path.join(work, "entries.txt"), os.path.join(work, name))
+    page.choose("text-file", os.path.join(work, name))
+    expect("a name with control bytes: the status", page.status(), "c\\x01\\x1B.txt: table c\\x01\\x1B.hp ready.")
+    expect("a name with control bytes: the download", page.text("save-table"), "Download c\\x01\\x1B.hp")
+    os.remove(os.path.join(work, name))
+
+
 def check_labels_follow_the_file(page, work):
     """After a good file and then a damaged one, nothing the page labels or
     says names the good one any more."""
@@ -751,6 +790,8 @@ def main():
         check_drop(page, work)
         check_drop_several(page, work)
         check_changed_files(page, work)
+        check_chosen_again(page, work)
+        check_control_bytes_in_names(page, work)
         check_labels_follow_the_file(page, work)
         check_long_lines_wrap(page, work)
         check_keyboard_and_layout(page)
