@@ -9,6 +9,7 @@ namespace cli {
 
 int RunCheck(const Request& request)
 {
+    RefuseOwnInputs(request.arguments);
     int status = 0;
     std::string out;
     // Written a piece of input at a time, so the first findings show at once

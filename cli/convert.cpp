@@ -28,6 +28,14 @@ void RefuseOwnInput(const std::string& input, const std::string& output)
         throw Failure{output, platform::Tr("Est aussi le fichier lu : rien n'est écrit.")};
 }
 
+void RefuseOwnInputs(const std::vector<std::string>& inputs)
+{
+    if (ToTerminal(kStandard))
+        return;
+    for (const std::string& input : inputs)
+        RefuseOwnInput(input, kStandard);
+}
+
 int RunConvert(const Request& request)
 {
     const std::string& textPath = request.arguments[0];

@@ -10,6 +10,7 @@ namespace cli {
 int RunDump(const Request& request)
 {
     const std::string& tablePath = request.arguments[0];
+    RefuseOwnInputs({tablePath});
     const korvane::TableBytes table = ReadTable(tablePath);
     const bool shown = ToTerminal(kStandard);
     if (request.Has("--fields")) {

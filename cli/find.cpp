@@ -27,6 +27,7 @@ int RunFind(const Request& request)
 {
     const std::string& tablePath = request.arguments[0];
     const std::string* valueText = request.Value("--value");
+    RefuseOwnInputs({tablePath});
     const korvane::TableBytes table = ReadTable(tablePath);
     korvane::TableLookup lookup = On(tablePath, [&] { return korvane::TableLookup(table); });
     int status = 0;

@@ -7,6 +7,7 @@ namespace cli {
 int RunInfo(const Request& request)
 {
     const bool named = request.arguments.size() > 1;
+    RefuseOwnInputs(request.arguments);
     int status = 0;
     for (const std::string& path : request.arguments) {
         try {

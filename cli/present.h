@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -33,6 +34,9 @@ void ValidateHelp(const Request& request);
 
 // Refuses an output that is the input itself.
 void RefuseOwnInput(const std::string& input, const std::string& output);
+// Refuses standard output when it is one of the inputs (>> t.hp, 1<> t.hp),
+// which the command would write into as it reads it; a terminal is none.
+void RefuseOwnInputs(const std::vector<std::string>& inputs);
 
 // A path or message as a terminal may show it.
 std::string Shown(const std::string& path);

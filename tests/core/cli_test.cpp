@@ -622,6 +622,13 @@ TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
         {"load t.hp - >> t.hp", Said("-", "Est aussi le fichier lu : rien n'est écrit.")},
         {"load t.hp /dev/stdout >> other.hp", Said("/dev/stdout", "Est une table : aucun texte n'est écrit par-dessus.")},
         {"convert t.txt - >> notes.txt", Said("-", "Est un texte de définitions : aucune table n'est écrite par-dessus.")},
+        // Nor does a command that reads a file write its answers into it.
+        {"dump t.hp >> t.hp", Said("-", "Est aussi le fichier lu : rien n'est écrit.")},
+        {"dump --fields t.hp 1<> t.hp", Said("-", "Est aussi le fichier lu : rien n'est écrit.")},
+        {"info other.hp t.hp >> t.hp", Said("-", "Est aussi le fichier lu : rien n'est écrit.")},
+        {"find t.hp A >> t.hp", Said("-", "Est aussi le fichier lu : rien n'est écrit.")},
+        {"check t.txt >> t.txt", Said("-", "Est aussi le fichier lu : rien n'est écrit.")},
+        {"check - < t.hp >> t.hp", Said("-", "Est aussi le fichier lu : rien n'est écrit.")},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(folder, c.arguments);
@@ -1127,8 +1134,24 @@ TEST(CommandLine, CheckStopsReadingAFileOnceItIsNoText)
     const std::string finding = "-: ni une table ni un texte de définitions : trop de ses premiers octets ne sont "
                                 "pas du texte\n";
     ASSERT_EQ(run.out.rfind(finding, 0), 0u) << run.out;
-    EXPECT_EQ(std::stoul(run.out.substr(finding.size())), size - korvane::kCheckHead - 1);
+    // Read no further than a table's length: the rest is left for cat.
+    EXPECT_GE(std::stoul(run.out.substr(finding.size())), size - korvane::kCheckHead - 1);
     EXPECT_EQ(run.err, "");
+}
+
+// check writes a text's findings as it reads it: from a pipe, the first
+// shows while the writer still waits for it to be read.
+TEST(CommandLine, CheckShowsAFindingBeforeItsInputEnds)
+{
+    ScratchFolder folder;
+    ASSERT_EQ(::mkfifo(folder.Path("go").c_str(), 0600), 0);
+    // Past the 4096 bytes that show it to be a text; a finding held to the
+    // end would never come, and the timeout would end the wait.
+    const std::string writer =
+        "( printf '=A\\tEQU #zz\\n'; head -c 5000 /dev/zero | tr '\\0' '*'; echo; cat go; printf '=B\\tEQU #1\\n' )"
+        " | timeout 20 ";
+    const CliRun run = Cli(folder, "check - | { IFS= read -r first; echo \"$first\"; echo > go; cat; }", writer);
+    EXPECT_EQ(run.out, "-:1: la valeur « zz » n'est pas toute en chiffres hexadécimaux : elle est lue #00000\n");
 }
 
 // A NUL that other bytes follow makes a file no text wherever it stands,
