@@ -167,6 +167,26 @@ UsageError Misused(const Command& command, const std::string& what)
     return UsageError(TrFormat("%1$s: %2$s ; usage : korvane-cli %3$s", {command.name, what, Synopsis(command)}));
 }
 
+namespace {
+
+// Whether a run of short flags ("-vh") asks for help, as "-h" does: its
+// "h" comes before any flag that would take the rest as its value.
+bool RunAsksHelp(const Command* command, const std::string& a)
+{
+    if (!command || a.size() < 3 || a[0] != '-' || a[1] == '-' || command->Find("-h"))
+        return false;
+    for (std::size_t k = 1; k < a.size(); ++k) {
+        if (a[k] == 'h')
+            return true;
+        const Option* option = command->Find(std::string{'-', a[k]});
+        if (!option || option->valueName)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 // One walk over the line. A help or version option anywhere before the first
 // "--" word, even one taken as a value, wins over everything else, a usage
 // error too: the walk keeps the first error, in line order, and looks on.
@@ -208,7 +228,7 @@ Request Parse(const std::vector<std::string>& arguments)
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size() && (scanning || fault.empty()); ++i) {
         const std::string& a = arguments[i];
-        if (scanning && (a == "-h" || a == "--help")) {
+        if (scanning && (a == "-h" || a == "--help" || (i > 0 && RunAsksHelp(command, a)))) {
             Request help;
             help.help = true;
             help.command = command;

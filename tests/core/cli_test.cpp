@@ -403,6 +403,9 @@ TEST(CommandLine, HelpIsASynopsisAndDoubleDashEndsOptions)
         // A help option wins over a usage error before it, and over being a value.
         {"convert -x --help", "usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
         {"find --value --help", "usage: korvane-cli find TABLE NAME...\n", "\n  --value '#HEX'  look up"},
+        // In a run of short flags, as its other flags are.
+        {"convert -vh", "usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
+        {"convert -hq t.txt", "usage: korvane-cli convert [-v] [-q] [--strict] TEXT TABLE\n\n", "\n  -v, --verbose   print"},
     };
     for (const Case& c : cases) {
         const CliRun help = Cli(folder, c.arguments, kEnglish);
