@@ -538,8 +538,10 @@ std::set<std::string> Listed(const ScratchFolder& folder, const std::string& com
 }
 
 // What the bash completion offers for the words typed, the last one being
-// completed.
-std::set<std::string> Offered(const ScratchFolder& folder, const std::vector<std::string>& typed)
+// completed, in the folder named where (an empty one, where no file name is
+// offered, unless told).
+std::set<std::string> Offered(const ScratchFolder& folder, const std::vector<std::string>& typed,
+                              const std::string& where = "empty")
 {
     std::string words = "korvane-cli";
     for (const std::string& w : typed)
@@ -547,9 +549,8 @@ std::set<std::string> Offered(const ScratchFolder& folder, const std::vector<std
     const std::string script = folder.Path("complete.sh");
     WriteFile(script, "source '" KORVANE_COMPLETION "'\nCOMP_WORDS=(" + words +
                           ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_korvane_cli\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n");
-    // Run from an empty folder, so that no file name is offered.
-    std::filesystem::create_directories(folder.Path("empty"));
-    FILE* pipe = ::popen(("cd '" + folder.Path("empty") + "' && bash ../complete.sh 2>&1").c_str(), "r");
+    std::filesystem::create_directories(folder.Path(where));
+    FILE* pipe = ::popen(("cd '" + folder.Path(where) + "' && bash ../complete.sh 2>&1").c_str(), "r");
     std::string out;
     char buffer[4096];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
@@ -600,6 +601,26 @@ TEST(CommandLine, CompletionAndManualHoldWhatTheHelpLists)
                 EXPECT_NE(manual.find(Roff(option)), std::string::npos) << command << ' ' << option;
         }
     }
+}
+
+// File names are offered as they stand: a blank splits none, a bracket is
+// no pattern, and after "--" a name may begin with "-".
+TEST(CommandLine, CompletionOffersFileNamesAsTheyStand)
+{
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.Path("files"));
+    for (const char* name : {"my file.txt", "[ab].hp", "a.hp", "b.hp", "-dash.txt"})
+        WriteFile(folder.Path(std::string("files/") + name), "");
+    struct Case { std::vector<std::string> typed; std::set<std::string> offered; };
+    const Case cases[] = {
+        {{"convert", "my"}, {"my file.txt"}},
+        {{"load", "["}, {"[ab].hp"}},
+        {{"convert", "--", "-d"}, {"-dash.txt"}},
+        {{"check", "a.hp", "--", "-"}, {"-dash.txt"}},
+        {{"convert", "-"}, {"-v", "--verbose", "-q", "--quiet", "--strict", "-h", "--help", "--"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Offered(folder, c.typed, "files"), c.offered) << c.typed.back();
 }
 
 TEST(CommandLine, GuardRailsRefuseAndWriteNothing)
