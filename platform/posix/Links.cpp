@@ -218,12 +218,26 @@ void PathWalk::Follow(int link, const struct stat& st, const std::string& name)
         Raise(errno, Join(name));
     // A link of /proc below its top (a descriptor, a process's folder or
     // program) stands for what a process has open; its text may name another
-    // file, or none. One of this process's descriptors is taken as such, by
-    // its one name; any other is not followed.
+    // file, or none, so it is never followed by its text. On the way, the
+    // folder it stands for is the kernel's to open. At the end, one of this
+    // process's descriptors is taken as such, by its one name; any other is
+    // not followed.
 #if defined(__linux__)
     struct statfs system;
     constexpr ino_t kProcTop = 1;
     if (::fstatfs(folder_, &system) == 0 && system.f_type == PROC_SUPER_MAGIC && folder.st_ino != kProcTop) {
+        if (!parts_.empty()) {
+            const int opened = OpenAt(folder_, name, O_PATH | O_DIRECTORY);
+            if (opened < 0) {
+                const int error = errno;
+                Raise(error, Join(name), error == ENOENT || error == ENOTDIR ? PathCause::MissingFolder
+                                                                           : PathCause::Unknown);
+            }
+            ::close(folder_);
+            folder_ = opened;
+            shown_ = Join(name);
+            return;
+        }
         const bool number = !name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos;
         if (!number || !IsOwnDescriptorFolder(folder))
             throw EProcessLinkError(given_, Join(name));

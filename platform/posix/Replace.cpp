@@ -229,8 +229,13 @@ int KeepAttributes(Handle handle, const Target& target)
     // drops it: kept, it would run as someone the file never was.
     mode_t mode = static_cast<mode_t>(target.mode);
     if (::fchown(fd, target.owner, target.group) != 0) {
-        mode &= ~S_ISUID;
-        if (::fchown(fd, static_cast<uid_t>(-1), target.group) != 0)
+        // The group alone, then what the file holds now decides each bit.
+        const bool group = ::fchown(fd, static_cast<uid_t>(-1), target.group) == 0;
+        struct stat now;
+        const bool seen = ::fstat(fd, &now) == 0;
+        if (!seen || now.st_uid != target.owner)
+            mode &= ~S_ISUID;
+        if (!group && (!seen || now.st_gid != target.group))
             mode &= ~S_ISGID;
     }
     // After fchown, which clears the set-user and set-group bits.

@@ -589,6 +589,29 @@ TEST_F(Streams, DescriptorPathsAppendWhereTheShellAppends)
     }
 }
 
+// A folder that a descriptor is open on, or the working folder, by its name
+// in /proc: the save goes into the folder the kernel has for it.
+TEST_F(Streams, FoldersNamedInProcAreTheKernels)
+{
+    const std::string folder = root + "/folder";
+    fs::create_directory(folder);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (const char* path : {"/proc/self/fd/3/a.hp", "/dev/fd/3/b.hp", "/proc/thread-self/fd/3/c.hp"}) {
+        const Ran ran = Cli({"convert", examplePath, path}, {"", -1, fd, false});
+        EXPECT_EQ(ran.status, 0) << path << ": " << ran.err;
+    }
+    ::close(fd);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"a.hp", "b.hp", "c.hp"}));
+    EXPECT_EQ(Slurp(folder + "/a.hp"), table);
+    // The working folder: korvane-cli's own is the test's.
+    const std::string name = "cwd-" + std::to_string(::getpid()) + ".hp";
+    const Ran ran = Cli({"convert", examplePath, "/proc/self/cwd/" + name});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(Slurp(name), table);
+    ::unlink(name.c_str());
+}
+
 // Another process's descriptor stands for what it has open, which may no
 // longer be the file its link's text names: that file is never written.
 TEST_F(Streams, AnotherProcessDescriptorIsNotFollowed)
@@ -968,6 +991,22 @@ TEST_F(Attributes, ASetIdBitGoesWithItsOwner)
         EXPECT_EQ(st.st_uid, c.owner) << std::oct << c.mode;
         EXPECT_EQ(st.st_gid, kNobody) << std::oct << c.mode;
     }
+    // Its owner kept, though its group could not be: the set-user bit stays.
+    const std::string open = root + "/open", own = open + "/s.hp";
+    fs::create_directory(open);
+    ::chmod(root.c_str(), 0755);
+    ::chmod(open.c_str(), 0777);
+    Spit(own, table);
+    ASSERT_EQ(::chown(own.c_str(), kNobody, 0), 0);
+    ASSERT_EQ(::chmod(own.c_str(), 04755), 0);
+    Launch asNobody;
+    asNobody.asNobody = true;
+    const Ran ran = Cli({"convert", examplePath, own}, asNobody);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 04755u);
+    EXPECT_EQ(st.st_uid, kNobody);
 }
 
 using InjectedFaults = Streams;
