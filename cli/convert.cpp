@@ -11,31 +11,6 @@
 
 namespace cli {
 
-namespace {
-
-// A path of the file system for the same-file test; none for a stream.
-std::string InputFile(const std::string& path)
-{
-    return path == kStandard ? platform::StandardInputPath() : path;
-}
-
-}  // namespace
-
-void RefuseOwnInput(const std::string& input, const std::string& output)
-{
-    const std::string out = output == kStandard ? platform::StandardOutputPath() : output;
-    if (platform::SameFile(InputFile(input), out))
-        throw Failure{output, platform::Tr("Est aussi le fichier lu : rien n'est écrit.")};
-}
-
-void RefuseOwnInputs(const std::vector<std::string>& inputs)
-{
-    if (ToTerminal(kStandard))
-        return;
-    for (const std::string& input : inputs)
-        RefuseOwnInput(input, kStandard);
-}
-
 int RunConvert(const Request& request)
 {
     const std::string& textPath = request.arguments[0];

@@ -6,6 +6,8 @@
 #include "layout.h"
 #include "tablefile.h"
 
+#include "Translate.h"
+
 #include <cstdio>
 
 namespace cli {
@@ -45,6 +47,31 @@ void WritePieces(const std::string& path, const std::function<void(bool terminal
         write(file.IsTerminal(), [&](std::string_view piece) { file.Write(piece.data(), piece.size()); });
         file.Commit();
     });
+}
+
+namespace {
+
+// A path of the file system for the same-file test; none for a stream.
+std::string InputFile(const std::string& path)
+{
+    return path == kStandard ? platform::StandardInputPath() : path;
+}
+
+}  // namespace
+
+void RefuseOwnInput(const std::string& input, const std::string& output)
+{
+    const std::string out = output == kStandard ? platform::StandardOutputPath() : output;
+    if (platform::SameFile(InputFile(input), out))
+        throw Failure{output, platform::Tr("Est aussi le fichier lu : rien n'est écrit.")};
+}
+
+void RefuseOwnInputs(const std::vector<std::string>& inputs)
+{
+    if (ToTerminal(kStandard))
+        return;
+    for (const std::string& input : inputs)
+        RefuseOwnInput(input, kStandard);
 }
 
 korvane::TableBytes ReadTable(const std::string& path)
